@@ -1,1 +1,3 @@
-// placeholder
+#include "host/app.hpp"
+
+int main() { return host::program_entry(); }

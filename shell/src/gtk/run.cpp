@@ -1,1 +1,129 @@
-// placeholder
+// Application lifetime: GTK start-up, the shared web context, the event
+// loop, and the end of the process when the last window has closed.
+#include <glib/gstdio.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "gtk/backend.hpp"
+
+namespace weft::gtk {
+
+namespace {
+
+ServeOptions serve_options_for(const HostSettings& settings) {
+  ServeOptions options;
+  options.origin = std::string(kPrivateOrigin);
+  options.content_security_policy = settings.security.contentSecurityPolicy;
+  options.disable_csp_modification = settings.security.disableCspModification;
+  return options;
+}
+
+std::string in_user_dir(const char* base, const std::string& identifier) {
+  gchar* path = g_build_filename(base, identifier.c_str(), nullptr);
+  std::string out(path);
+  g_free(path);
+  return out;
+}
+
+}  // namespace
+
+AppImpl::AppImpl(HostContext context)
+    : context_(std::move(context)), serve_options_(serve_options_for(context_.configuration)) {}
+
+AppImpl::~AppImpl() = default;
+
+WebKitWebContext* AppImpl::web_context(bool incognito, const std::optional<std::string>& data_dir) {
+  Ref<WebKitWebContext>& slot = incognito ? ephemeral_context_ : shared_context_;
+  if (slot) return slot.get();
+
+  const std::string& id = context_.configuration.identifier;
+  WebKitWebsiteDataManager* manager = nullptr;
+  if (incognito) {
+    manager = webkit_website_data_manager_new_ephemeral();
+  } else {
+    // Browser storage persists between runs, under the program's identifier.
+    const std::string data = data_dir ? *data_dir : in_user_dir(g_get_user_data_dir(), id);
+    const std::string cache = in_user_dir(g_get_user_cache_dir(), id);
+    manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                              "base-cache-directory", cache.c_str(), nullptr);
+  }
+  slot.reset(webkit_web_context_new_with_website_data_manager(manager));
+  g_object_unref(manager);
+
+  // Must be set before the first web process starts. WebKit's own
+  // environment switch still turns it off where it cannot work (root in CI).
+  webkit_web_context_set_sandbox_enabled(slot.get(), TRUE);
+  register_private_scheme(slot.get(), *this);
+  return slot.get();
+}
+
+const WindowHandle* AppImpl::find_window(const GtkWindow* window) const {
+  for (const auto& w : windows_)
+    if (w.window == window) return &w;
+  return nullptr;
+}
+
+const WindowHandle* AppImpl::find_webview(const WebKitWebView* webview) const {
+  for (const auto& w : windows_)
+    if (w.webview == webview) return &w;
+  return nullptr;
+}
+
+bool is_private_origin(std::string_view uri) {
+  const std::string_view origin = kPrivateOrigin;
+  if (!uri.starts_with(origin)) return false;
+  return uri.size() == origin.size() || uri[origin.size()] == '/' || uri[origin.size()] == '?' ||
+         uri[origin.size()] == '#';
+}
+
+namespace {
+
+void on_window_destroy(GtkWidget* widget, gpointer data) {
+  auto* app = static_cast<AppImpl*>(data);
+  auto& windows = app->windows();
+  std::erase_if(windows, [&](const WindowHandle& w) { return GTK_WIDGET(w.window) == widget; });
+  if (windows.empty()) gtk_main_quit();
+}
+
+}  // namespace
+
+}  // namespace weft::gtk
+
+namespace weft {
+
+Result<void> run(Builder builder, HostContext context) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = g_getenv("DISPLAY");
+    return fail(std::string("cannot open display") + (display ? std::string(": ") + display : ""));
+  }
+
+  auto app = std::make_unique<gtk::AppImpl>(std::move(context));
+  if (app->context().embedded_files) app->context().embedded_files->on_start(*app);
+
+  SetupHook setup = std::move(builder).take_setup();
+  if (setup) {
+    if (auto done = setup(*app); !done) return std::unexpected(done.error());
+  }
+
+  for (const WindowSettings& settings : app->context().configuration.windows) {
+    if (!settings.create) continue;
+    auto window = gtk::create_window(*app, settings);
+    if (!window) return std::unexpected(window.error());
+    app->windows().push_back(*window);
+    g_signal_connect(window->window, "destroy", G_CALLBACK(gtk::on_window_destroy), app.get());
+    if (settings.visible) gtk_widget_show_all(GTK_WIDGET(window->window));
+  }
+  if (app->windows().empty()) return fail("no window to show: the configuration creates none");
+
+  gtk_main();
+
+  // The last window has closed. Child processes of the engine end with us;
+  // static destructors of the toolkit are not run on purpose.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(0);
+}
+
+}  // namespace weft

@@ -1,0 +1,27 @@
+#pragma once
+// The page-side command bridge: message checks that need no toolkit.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "weft/error.hpp"
+
+namespace weft {
+
+// Largest argument payload a page may send with one call, as JSON text.
+inline constexpr std::size_t kMaxArgsBytes = 1 << 20;
+inline constexpr std::size_t kMaxKeyBytes = 256;
+
+struct CommandKey {
+  std::string_view group;    // "window"
+  std::string_view command;  // "title"
+};
+
+// "plugin:<group>|<command>", both parts lower-case words joined by "_"
+// (the group may carry "__" prefixes for the shell's own channel).
+Result<CommandKey> parse_command_key(std::string_view key);
+
+// Text placed inside a JSON string literal, escaped.
+std::string json_quote(std::string_view text);
+
+}  // namespace weft

@@ -1,0 +1,66 @@
+#include "weft/bridge.hpp"
+
+#include <cstdio>
+
+namespace weft {
+
+namespace {
+bool is_word(std::string_view s) {
+  if (s.empty()) return false;
+  for (const char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return true;
+}
+}  // namespace
+
+Result<CommandKey> parse_command_key(std::string_view key) {
+  if (key.size() > kMaxKeyBytes) return fail("command key too long");
+  constexpr std::string_view prefix = "plugin:";
+  if (!key.starts_with(prefix))
+    return fail("malformed command key \"" + std::string(key) +
+                "\": expected plugin:<group>|<command>");
+  const std::string_view rest = key.substr(prefix.size());
+  const auto bar = rest.find('|');
+  if (bar == std::string_view::npos || !is_word(rest.substr(0, bar)) ||
+      !is_word(rest.substr(bar + 1)))
+    return fail("malformed command key \"" + std::string(key) +
+                "\": expected plugin:<group>|<command>");
+  return CommandKey{rest.substr(0, bar), rest.substr(bar + 1)};
+}
+
+std::string json_quote(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for (const char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+          out += buf;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace weft
