@@ -16,7 +16,10 @@ struct Version {
   std::vector<std::string> pre_release;     // dot-separated identifiers
   std::vector<std::string> build_metadata;  // dot-separated identifiers
 
+  // Exactly the grammar at semver.org; numbers beyond 64 bits are errors.
+  // On failure the message reads `invalid version "<text>": <reason>`.
   static Result<Version> parse(std::string_view text);
+  // The canonical text; for a parsed version, exactly the text it came from.
   [[nodiscard]] std::string to_string() const;
   friend bool operator==(const Version&, const Version&) = default;
 };
