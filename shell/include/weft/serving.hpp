@@ -14,16 +14,18 @@
 namespace weft {
 
 struct ServeOptions {
-  std::string origin;                        // e.g. "weft://localhost"
+  std::string origin;  // e.g. "weft://localhost"
   std::optional<std::string> content_security_policy;
-  bool disable_csp_modification = false;     // leave the policy as configured
+  bool disable_csp_modification = false;  // leave the policy as configured
 };
 
 struct Response {
   std::vector<std::uint8_t> body;
   std::string content_type;
   std::string found_key;  // the table key that answered
-  std::vector<std::pair<std::string, std::string>> headers;  // in send order
+  // Every other header (Access-Control-Allow-Origin, Content-Security-Policy),
+  // in send order; the content type is only in content_type.
+  std::vector<std::pair<std::string, std::string>> headers;
 };
 
 // key(x): x read as a path split at "/" or "\", empty and "." segments
