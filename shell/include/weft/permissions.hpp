@@ -49,7 +49,8 @@ struct CommandGroupManifest {
 
 using GroupManifestMap = OrderedMap<CommandGroupManifest>;
 
-// A compiled glob pattern kept beside its source text. Case-sensitive.
+// A compiled glob pattern kept beside its source text: fnmatch(3) rules
+// with no flags ("*", "?", "[...]", backslash escapes), case-sensitive.
 class GlobPattern {
  public:
   static Result<GlobPattern> compile(std::string_view source);
@@ -57,22 +58,23 @@ class GlobPattern {
   [[nodiscard]] const std::string& source() const noexcept { return source_; }
 
  private:
-  explicit GlobPattern(std::string source) : source_(std::move(source)) {}
+  GlobPattern(std::string source, bool literal) : source_(std::move(source)), literal_(literal) {}
   std::string source_;
+  bool literal_ = false;  // no special characters: plain comparison
 };
 
 // A compiled URL pattern for remote execution contexts, shared between
-// entries that use the same pattern.
+// entries that use the same pattern: a glob over the whole URL.
 class UrlPattern {
  public:
   static Result<std::shared_ptr<const UrlPattern>> compile(std::string_view source);
   [[nodiscard]] bool matches(std::string_view url) const;
-  [[nodiscard]] const std::string& source() const noexcept { return source_; }
+  [[nodiscard]] const std::string& source() const noexcept { return glob_.source(); }
 
-  explicit UrlPattern(std::string source) : source_(std::move(source)) {}
+  explicit UrlPattern(GlobPattern glob) : glob_(std::move(glob)) {}
 
  private:
-  std::string source_;
+  GlobPattern glob_;
 };
 
 struct LocalContext {};
@@ -110,11 +112,18 @@ struct AccessRequest {
   CallOrigin origin;
 };
 
+// The key of the shell's own channel-data fetch command; every page may
+// call it, whatever the grant says, since the bridge itself depends on it.
+inline constexpr std::string_view kChannelFetchCommand = "plugin:__weft|fetch_channel_data";
+
+// Decides each command request. Immutable once built; check() only reads.
 class PermissionAuthority {
  public:
   PermissionAuthority(GroupManifestMap manifests, CommandGrant grant);
 
-  // Nothing on success, else the refusal's wording.
+  // Nothing on success, else the refusal's wording. A key in `denied` is
+  // refused whatever its entries say; otherwise one entry of `allowed` must
+  // fit both the page's origin and the window or webview label.
   [[nodiscard]] std::optional<Error> check(const AccessRequest& request) const;
 
   // Read-only views; the shell keeps them for the lifetime of the app.
@@ -129,5 +138,14 @@ class PermissionAuthority {
 // "plugin:" + group word + "|" + command; the group word is the manifest
 // name without a leading "core:".
 std::string command_key(std::string_view manifest_name, std::string_view command);
+
+// A member of a permission list: a plain identifier of the list's own
+// manifest ("allow-version"), or "<manifest>:<identifier>" split at the last
+// colon ("core:app:default"). `manifest` is empty for a plain identifier.
+struct PermissionReference {
+  std::string_view manifest;
+  std::string_view identifier;
+};
+PermissionReference split_permission_reference(std::string_view member) noexcept;
 
 }  // namespace weft
