@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -45,6 +46,7 @@ struct Tables {
 };
 
 Tables* g_tables = nullptr;
+double g_ratio = 0;
 
 std::vector<std::uint8_t> read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -110,10 +112,12 @@ std::unique_ptr<Tables> build_tables(const fs::path& root) {
   return t;
 }
 
-// Decoding the natural minimal way: one stream into a growing buffer.
+// Decoding the natural minimal way: one stream into a buffer that doubles
+// when full. It starts at the size get_file starts at, so that the ratio
+// shows what serving adds, not a different guess of the size.
 std::vector<std::uint8_t> raw_decode(std::span<const std::uint8_t> in) {
   BrotliDecoderState* s = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
-  std::vector<std::uint8_t> out(in.size() * 4);
+  std::vector<std::uint8_t> out(std::max<std::size_t>(16 * 1024, in.size() * 4));
   std::size_t available_in = in.size();
   const std::uint8_t* next_in = in.data();
   std::size_t pos = 0;
@@ -159,28 +163,39 @@ void BM_RawDecode(benchmark::State& state) {
   state.counters["files"] = static_cast<double>(g_tables->entries.size());
 }
 
+// Both paths file by file, alternating, so that a change of load on the
+// machine during the run falls on both alike.
+void BM_ServeOverRaw(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const auto files = host::EmbeddedWebFiles::from_static_tables();
+  const weft::ServeOptions options{"weft://localhost", std::string(kHostPolicy), false};
+  Clock::duration serve_time{}, raw_time{};
+  bool raw_first = false;
+  for (auto _ : state) {
+    // Whichever goes first pays for bringing the stream into the cache, so
+    // the order changes with every round.
+    raw_first = !raw_first;
+    for (const auto& entry : g_tables->entries) {
+      const auto t0 = Clock::now();
+      auto raw = raw_first ? raw_decode(entry.data) : std::vector<std::uint8_t>{};
+      const auto t1 = Clock::now();
+      auto served = weft::serve(files, entry.key, options);
+      const auto t2 = Clock::now();
+      if (!raw_first) raw = raw_decode(entry.data);
+      const auto t3 = Clock::now();
+      benchmark::DoNotOptimize(raw.data());
+      benchmark::DoNotOptimize(served);
+      raw_time += raw_first ? t1 - t0 : t3 - t2;
+      serve_time += t2 - t1;
+    }
+  }
+  g_ratio = std::chrono::duration<double>(serve_time) / std::chrono::duration<double>(raw_time);
+  state.counters["serve/raw"] = g_ratio;
+}
+
 BENCHMARK(BM_RawDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Serve)->Unit(benchmark::kMillisecond);
-
-// Keeps each benchmark's time per iteration, to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  [[nodiscard]] double time(const std::string& name) const {
-    auto it = times_.find(name);
-    return it == times_.end() ? 0.0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
+BENCHMARK(BM_ServeOverRaw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -211,14 +226,8 @@ int main(int argc, char** argv) {
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-
-  const double serve = reporter.time("BM_Serve");
-  const double raw = reporter.time("BM_RawDecode");
-  if (serve > 0 && raw > 0) {
-    std::printf("serve/raw: %.3f (target <= 1.10)\n", serve / raw);
-  }
+  if (g_ratio > 0) std::printf("serve/raw: %.3f (target <= 1.10)\n", g_ratio);
   return 0;
 }
