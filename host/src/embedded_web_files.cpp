@@ -6,13 +6,80 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 
 #include "host/embedded_tables.hpp"
 
 namespace host {
 namespace {
+
+// The decoder's working memory (its window alone is up to 4 MiB, and the
+// code tables are rebuilt for every meta-block) is kept per thread and handed
+// to the next decoder on that thread: fresh blocks of that size come straight
+// from the kernel, and faulting their pages in cost more than the decoding.
+// Bounded, so a worker thread keeps at most one window's worth.
+class DecoderMemory {
+ public:
+  DecoderMemory() = default;
+  DecoderMemory(const DecoderMemory&) = delete;
+  DecoderMemory& operator=(const DecoderMemory&) = delete;
+  ~DecoderMemory() {
+    for (std::size_t i = 0; i < count_; ++i) std::free(blocks_[i].data);
+  }
+
+  static void* allocate(void* opaque, std::size_t size) noexcept {
+    return static_cast<DecoderMemory*>(opaque)->take(size);
+  }
+  static void release(void* opaque, void* data) noexcept {
+    static_cast<DecoderMemory*>(opaque)->give_back(data);
+  }
+
+ private:
+  struct Block {
+    void* data = nullptr;
+    std::size_t size = 0;
+    bool in_use = false;
+  };
+  static constexpr std::size_t kMaxBlocks = 16;
+  static constexpr std::size_t kMaxBytes = 6u << 20;
+
+  void* take(std::size_t size) noexcept {
+    Block* best = nullptr;
+    for (std::size_t i = 0; i < count_; ++i) {
+      Block& b = blocks_[i];
+      if (!b.in_use && b.size >= size && (best == nullptr || b.size < best->size)) best = &b;
+    }
+    if (best != nullptr) {
+      best->in_use = true;
+      return best->data;
+    }
+    void* data = std::malloc(size);
+    if (data != nullptr && count_ < kMaxBlocks && bytes_ + size <= kMaxBytes) {
+      blocks_[count_++] = Block{data, size, true};
+      bytes_ += size;
+    }
+    return data;
+  }
+
+  void give_back(void* data) noexcept {
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (blocks_[i].data == data) {
+        blocks_[i].in_use = false;
+        return;
+      }
+    }
+    std::free(data);
+  }
+
+  std::array<Block, kMaxBlocks> blocks_{};
+  std::size_t count_ = 0;
+  std::size_t bytes_ = 0;
+};
+
+thread_local DecoderMemory t_decoder_memory;
 
 struct DecoderDeleter {
   void operator()(BrotliDecoderState* s) const noexcept { BrotliDecoderDestroyInstance(s); }
@@ -26,8 +93,8 @@ constexpr std::size_t kExpectedRatio = 4;
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> brotli_decode(std::span<const std::uint8_t> stream) {
-  std::unique_ptr<BrotliDecoderState, DecoderDeleter> state(
-      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
+  std::unique_ptr<BrotliDecoderState, DecoderDeleter> state(BrotliDecoderCreateInstance(
+      &DecoderMemory::allocate, &DecoderMemory::release, &t_decoder_memory));
   if (!state) return std::nullopt;
 
   std::vector<std::uint8_t> out;

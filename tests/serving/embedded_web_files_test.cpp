@@ -52,6 +52,8 @@ TEST(BrotliDecode, NoProperPrefixOrExtensionOfAStreamDecodes) {
     longer.push_back(extra);
     EXPECT_FALSE(host::brotli_decode(longer).has_value()) << int{extra};
   }
+  // A failed decode leaves nothing behind that spoils the next one.
+  EXPECT_EQ(host::brotli_decode(stream), original);
 }
 
 TEST(BrotliDecode, EmptyFileRoundTrips) {
