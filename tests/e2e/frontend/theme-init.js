@@ -1,0 +1,2 @@
+window.__themeInit = true;
+document.documentElement.classList.add('light');

@@ -1,0 +1,214 @@
+// Inside a real web view served by the shell: the serving rules, the
+// policy, storage that outlives the process, the command bridge and its
+// permission check, and many requests at once.
+#include <gtest/gtest.h>
+#include <json-glib/json-glib.h>
+
+#include "harness.hpp"
+
+namespace {
+
+using namespace e2e;
+
+constexpr int kPort = 47811;
+
+const char* kRemotePage = R"(<!doctype html><title>Tiller Production</title><script>
+(async () => {
+  let out;
+  try { out = { ok: true, value: await window.__shell.invoke('plugin:window|title') }; }
+  catch (e) { out = { ok: false, error: String(e && e.message || e) }; }
+  out.bridgePresent = typeof window.__shell === 'object';
+  await fetch('/remote-report', { method: 'POST', body: JSON.stringify(out) });
+})();
+</script>)";
+
+class Report {
+ public:
+  explicit Report(const std::string& json) : parser_(json_parser_new()) {
+    GError* error = nullptr;
+    if (!json_parser_load_from_data(parser_, json.c_str(), -1, &error)) {
+      ADD_FAILURE() << "bad report: " << error->message;
+      g_error_free(error);
+    }
+  }
+  ~Report() { g_object_unref(parser_); }
+
+  // "serving.root.type" → the node there, or null.
+  JsonNode* at(const std::string& path) const {
+    JsonNode* node = json_parser_get_root(parser_);
+    std::size_t start = 0;
+    while (node && start <= path.size()) {
+      const auto dot = path.find('.', start);
+      const std::string part = path.substr(start, dot - start);
+      if (!JSON_NODE_HOLDS_OBJECT(node)) return nullptr;
+      JsonObject* object = json_node_get_object(node);
+      node = json_object_has_member(object, part.c_str())
+                 ? json_object_get_member(object, part.c_str())
+                 : nullptr;
+      if (dot == std::string::npos) break;
+      start = dot + 1;
+    }
+    return node;
+  }
+  std::string text(const std::string& path) const {
+    JsonNode* node = at(path);
+    if (!node || !JSON_NODE_HOLDS_VALUE(node)) return "<none>";
+    if (json_node_get_value_type(node) == G_TYPE_STRING) return json_node_get_string(node);
+    if (json_node_get_value_type(node) == G_TYPE_BOOLEAN)
+      return json_node_get_boolean(node) ? "true" : "false";
+    return std::to_string(json_node_get_int(node));
+  }
+  bool has(const std::string& path) const {
+    JsonNode* node = at(path);
+    return node && !JSON_NODE_HOLDS_NULL(node);
+  }
+
+ private:
+  JsonParser* parser_;
+};
+
+struct ProgramRun {
+  std::string report;
+  std::string remote;
+  int exit_code = -1;
+  std::string stderr_text;
+};
+
+// One life of the program: load the checks page, let it report, follow it
+// to the remote page, then close the window.
+ProgramRun run_once(const VirtualDisplay& display, const std::string& home) {
+  ReportServer server(kPort, {{"/remote.html", kRemotePage}});
+  Child child = spawn(KESTREL_OPEN_E2E, child_env(display.name(), home));
+  ProgramRun run;
+  auto report = server.wait_for("/report", 90s);
+  auto remote = report ? server.wait_for("/remote-report", 30s) : std::nullopt;
+  run.report = report.value_or("");
+  run.remote = remote.value_or("");
+  X11 x(display.name());
+  if (auto window = x.find_window("Tiller Production", 10s)) x.close(*window);
+  run.exit_code = wait_exit(child, 30s).value_or(-1);
+  run.stderr_text = child.stderr_text;
+  return run;
+}
+
+class Page : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    display_ = new VirtualDisplay();
+    const std::string home = make_temp_dir();
+    first_ = new ProgramRun(run_once(*display_, home));
+    second_ = new ProgramRun(run_once(*display_, home));
+  }
+  static void TearDownTestSuite() {
+    delete first_;
+    delete second_;
+    delete display_;
+  }
+  static Report first() { return Report(first_->report); }
+
+  static VirtualDisplay* display_;
+  static ProgramRun* first_;
+  static ProgramRun* second_;
+};
+VirtualDisplay* Page::display_ = nullptr;
+ProgramRun* Page::first_ = nullptr;
+ProgramRun* Page::second_ = nullptr;
+
+TEST_F(Page, ReportsAndClosesWithZero) {
+  ASSERT_FALSE(first_->report.empty()) << "no report; stderr:\n" << first_->stderr_text;
+  EXPECT_EQ(first_->exit_code, 0) << first_->stderr_text;
+  EXPECT_EQ(second_->exit_code, 0) << second_->stderr_text;
+  EXPECT_EQ(first().text("origin"), "weft://localhost");
+}
+
+TEST_F(Page, ServingRules) {
+  const Report r = first();
+  struct Case {
+    const char* name;
+    const char* type;
+    const char* head;  // start of the body
+    bool policy;
+  };
+  const Case cases[] = {
+      {"root", "text/html", "<!DOCTYPE html><html lang=\"en\"><head>", true},
+      {"bare", "text/html", "<!DOCTYPE html><html lang=\"en\"><head>", true},
+      {"index", "text/html", "<!DOCTYPE html>", true},
+      {"query", "text/javascript", "// Runs inside the real web view", false},
+      {"fragment", "text/javascript", "// Runs inside the real web view", false},
+      {"trailing", "text/plain", "User-agent: *", false},
+      {"escaped", "text/html", "<!DOCTYPE html>", true},
+      {"project", "text/html", "<!DOCTYPE html>", true},
+      {"api", "text/html", "<!DOCTYPE html>", true},
+      {"post", "text/html", "<!DOCTYPE html>", true},
+      {"doubled", "text/javascript", "// Runs inside", false},
+      {"backslash", "text/javascript", "// Runs inside", false},
+      {"headers", "text/html", "/*", false},
+      {"favicon", "image/vnd.microsoft.icon", "", false},
+      {"svg", "image/svg+xml", "<svg", false},
+      {"css", "text/css", "body", false},
+      {"docs", "text/html", "<!DOCTYPE html><html><head><title>docs", true},
+  };
+  for (const Case& c : cases) {
+    const std::string at = std::string("serving.") + c.name + ".";
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(r.text(at + "status"), "200") << r.text(at + "error");
+    EXPECT_EQ(r.text(at + "type"), c.type);
+    EXPECT_EQ(r.text(at + "acao"), "weft://localhost");
+    EXPECT_TRUE(r.text(at + "head").starts_with(c.head)) << r.text(at + "head");
+    EXPECT_EQ(r.has(at + "csp"), c.policy);
+  }
+}
+
+TEST_F(Page, PolicyLetsListedScriptsRunAndStopsOthers) {
+  const Report r = first();
+  EXPECT_EQ(r.text("themeInit"), "true");
+  EXPECT_EQ(r.text("inlineListed"), "true");
+  EXPECT_EQ(r.text("inlineUnlisted"), "false");
+  const std::string policy = r.text("serving.root.csp");
+  const auto script_src = policy.find("script-src 'self' 'sha256-");
+  EXPECT_NE(script_src, std::string::npos) << policy;
+  EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos);
+}
+
+TEST_F(Page, StorageWorksAndOutlivesTheProcess) {
+  EXPECT_EQ(first().text("storage"), "1");
+  ASSERT_FALSE(second_->report.empty()) << second_->stderr_text;
+  EXPECT_EQ(Report(second_->report).text("previousRun"), "1");
+}
+
+TEST_F(Page, BridgeAnswersGrantedQueriesAndRefusesTheRest) {
+  const Report r = first();
+  EXPECT_EQ(r.text("bridgePresent"), "true");
+  EXPECT_EQ(r.text("bridge.plugin:app|version.value"), "1.0.0");
+  EXPECT_EQ(r.text("bridge.plugin:app|name.value"), "Tiller Production");
+  EXPECT_EQ(r.text("bridge.plugin:app|identifier.value"), "com.kestrel.open");
+  EXPECT_EQ(r.text("bridge.plugin:window|title.value"), "Tiller Production");
+  EXPECT_EQ(r.text("bridge.plugin:window|is_resizable.value"), "true");
+  EXPECT_EQ(r.text("bridge.plugin:window|inner_size.value.width"), "1200");
+  for (const char* refused : {"plugin:window|set_title", "plugin:log|log"}) {
+    const std::string at = std::string("bridge.") + refused;
+    EXPECT_EQ(r.text(at + ".ok"), "false") << refused;
+    EXPECT_NE(r.text(at + ".error").find(refused), std::string::npos) << r.text(at + ".error");
+  }
+  // Granted but not carried out by this shell: a clear error, no hang.
+  EXPECT_EQ(r.text("bridge.plugin:event|listen.ok"), "false");
+  EXPECT_EQ(r.text("bridge.not a key.ok"), "false");
+  EXPECT_EQ(r.text("bridge.plugin:window|TITLE.ok"), "false");
+  EXPECT_EQ(r.text("bridge.bigArgs.ok"), "false");
+}
+
+TEST_F(Page, RemotePageIsRefusedEvenForAGrantedCommand) {
+  ASSERT_FALSE(first_->remote.empty());
+  const Report remote(first_->remote);
+  EXPECT_EQ(remote.text("ok"), "false");
+  EXPECT_NE(remote.text("error").find("plugin:window|title"), std::string::npos)
+      << remote.text("error");
+}
+
+TEST_F(Page, ManyRequestsAtOnceAllAnswerCorrectly) {
+  const Report r = first();
+  EXPECT_EQ(r.text("stress.requests"), "2700");
+  EXPECT_EQ(r.text("stress.good"), "2700");
+}
+
+}  // namespace
