@@ -1,6 +1,6 @@
 // The embedded front end: static tables of brotli streams, decoded on each
-// request into a buffer of the caller's own. Nothing is cached, nothing
-// locked; the tables never change.
+// request into a buffer of the caller's own. No decoded file is kept and
+// nothing is locked; the tables never change.
 #include "host/embedded_web_files.hpp"
 
 #include <brotli/decode.h>
