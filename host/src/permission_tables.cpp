@@ -4,8 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <ranges>
-#include <set>
+#include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "weft/app.hpp"
 
@@ -331,57 +332,79 @@ weft::CommandPermission make_permission(std::string identifier, std::string_view
   return permission;
 }
 
-// Walks a permission list to the commands it allows and denies. A member
-// that names nothing grants nothing: the tables fail closed.
-class ListResolver {
- public:
-  explicit ListResolver(const weft::GroupManifestMap& manifests) : manifests_(manifests) {}
-
-  void resolve(std::string_view manifest_name, const weft::PermissionList& list) {
-    for (const auto& member : list.members) {
-      const auto reference = weft::split_permission_reference(member);
-      resolve_member(reference.manifest.empty() ? manifest_name : reference.manifest,
-                     reference.identifier);
-    }
-  }
-
-  std::set<std::string> allowed_keys;
-  std::set<std::string> denied_keys;
-
- private:
-  void resolve_member(std::string_view manifest_name, std::string_view identifier) {
-    const auto manifest = manifests_.find(std::string(manifest_name));
-    if (manifest == manifests_.end()) {
-      return;
-    }
-    // Each list is walked once, which also ends any cycle between lists.
-    const auto visit = [&](const weft::PermissionList& list) {
-      if (visited_.emplace(std::string(manifest_name), list.identifier).second) {
-        resolve(manifest_name, list);
-      }
-    };
-    const std::string id(identifier);
-    if (const auto& group = manifest->second; id == kDefaultListName && group.default_list) {
-      visit(*group.default_list);
-    } else if (const auto list = group.named_lists.find(id); list != group.named_lists.end()) {
-      visit(list->second);
-    } else if (const auto permission = group.permissions.find(id);
-               permission != group.permissions.end()) {
-      add(allowed_keys, manifest_name, permission->second.commands_allowed);
-      add(denied_keys, manifest_name, permission->second.commands_denied);
-    }
-  }
-
-  static void add(std::set<std::string>& keys, std::string_view manifest_name,
-                  const std::vector<std::string>& commands) {
-    for (const auto& command : commands) {
-      keys.insert(weft::command_key(manifest_name, command));
-    }
-  }
-
-  const weft::GroupManifestMap& manifests_;
-  std::set<std::pair<std::string, std::string>> visited_;
+// The grant, resolved while compiling: the umbrella list names each group's
+// default list, whose "allow-" members name one command each. Nothing is
+// resolved while the program runs.
+struct GrantedCommand {
+  std::string_view group_word;  // manifest name without "core:"
+  std::string_view command;
 };
+
+constexpr std::string_view group_word(std::string_view manifest_name) {
+  constexpr std::string_view core = "core:";
+  return manifest_name.starts_with(core) ? manifest_name.substr(core.size()) : manifest_name;
+}
+
+constexpr bool names_allow_of(std::string_view member, std::string_view command) {
+  if (!member.starts_with(kAllowPrefix) || member.size() != kAllowPrefix.size() + command.size())
+    return false;
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    const char c = command[i] == '_' ? '-' : command[i];
+    if (member[kAllowPrefix.size() + i] != c) return false;
+  }
+  return true;
+}
+
+// "plugin:" + group + "|" + command, compared as bytes without building it.
+constexpr bool key_less(const GrantedCommand& a, const GrantedCommand& b) {
+  const auto byte = [](const GrantedCommand& g, std::size_t i) -> int {
+    if (i < g.group_word.size()) return static_cast<unsigned char>(g.group_word[i]);
+    if (i == g.group_word.size()) return '|';
+    i -= g.group_word.size() + 1;
+    return i < g.command.size() ? static_cast<unsigned char>(g.command[i]) : -1;
+  };
+  for (std::size_t i = 0;; ++i) {
+    const int x = byte(a, i);
+    const int y = byte(b, i);
+    if (x != y) return x < y;
+    if (x < 0) return false;
+  }
+}
+
+template <typename Visit>
+constexpr void for_each_granted(Visit&& visit) {
+  constexpr std::string_view suffix = ":default";
+  for (const auto member : kUmbrellaDefault) {
+    const auto manifest_name = member.substr(0, member.size() - suffix.size());
+    for (const auto& group : kGroups) {
+      if (group.manifest_name != manifest_name) continue;
+      for (const auto listed : group.default_list)
+        for (const auto command : group.commands)
+          if (names_allow_of(listed, command))
+            visit(GrantedCommand{group_word(group.manifest_name), command});
+    }
+  }
+}
+
+constexpr std::size_t kGrantedCount = [] {
+  std::size_t n = 0;
+  for_each_granted([&](const GrantedCommand&) { ++n; });
+  return n;
+}();
+
+constexpr auto kGranted = [] {
+  std::array<GrantedCommand, kGrantedCount> out{};
+  std::size_t n = 0;
+  for_each_granted([&](const GrantedCommand& g) { out[n++] = g; });
+  std::ranges::sort(out, key_less);
+  return out;
+}();
+
+static_assert(std::ranges::all_of(kUmbrellaDefault,
+                                  [](auto m) { return m.ends_with(":default"); }));
+static_assert(std::ranges::adjacent_find(kGranted, [](auto a, auto b) {
+                return !key_less(a, b);
+              }) == kGranted.end());
 
 weft::GrantEntry main_window_entry(const weft::GlobPattern& main_window) {
   return weft::GrantEntry{
@@ -434,18 +457,15 @@ weft::GroupManifestMap build_group_manifests() {
 }
 
 weft::CommandGrant build_main_window_grant() {
-  const auto manifests = build_group_manifests();
-  ListResolver resolver(manifests);
-  resolver.resolve(kUmbrellaManifest, *manifests.at(std::string(kUmbrellaManifest)).default_list);
-
-  // "main" holds no glob character, so compiling it cannot fail.
-  const auto main_window = weft::GlobPattern::compile(kMainWindowLabel).value();
   weft::CommandGrant grant;
-  for (const auto& key : resolver.allowed_keys) {
-    grant.allowed[key].push_back(main_window_entry(main_window));
-  }
-  for (const auto& key : resolver.denied_keys) {
-    grant.denied[key].push_back(main_window_entry(main_window));
+  for (const auto& granted : kGranted) {
+    // Each entry's pattern is compiled from "main", which holds no glob
+    // character and so always compiles.
+    auto main_window = weft::GlobPattern::compile(kMainWindowLabel);
+    if (!main_window) throw std::runtime_error(main_window.error().describe());
+    std::string key = weft::command_key(granted.group_word, granted.command);
+    grant.allowed.emplace_hint(grant.allowed.end(), std::move(key),
+                               std::vector{main_window_entry(*main_window)});
   }
   return grant;
 }
