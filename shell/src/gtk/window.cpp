@@ -20,6 +20,10 @@ std::string page_address(const WindowUrl& url) {
   if (const auto* path = std::get_if<std::string>(&url.target)) {
     std::string_view p = *path;
     while (!p.empty() && p.front() == '/') p.remove_prefix(1);
+    // A folder's index page is shown at the folder's address, as a web
+    // server would, so routers that read the path see "/".
+    constexpr std::string_view index = "index.html";
+    if (p == index || p.ends_with("/" + std::string(index))) p.remove_suffix(index.size());
     return std::string(kPrivateOrigin) + "/" + std::string(p);
   }
   return std::get<Url>(url.target).to_string();
