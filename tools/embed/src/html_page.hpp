@@ -1,0 +1,30 @@
+#pragma once
+// What the embed step keeps of an HTML page: the document as the parser
+// serializes it again, and the hash sources of its inline code.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "html_dom.hpp"
+
+namespace kestrel::embed {
+
+enum class InlineKind : std::uint8_t { script, style };
+
+struct InlineHash {
+  InlineKind kind;
+  std::string source;  // "'sha256-...'"
+};
+
+struct ProcessedPage {
+  std::string html;                 // the serialized document, UTF-8
+  std::vector<InlineHash> hashes;   // in document order
+};
+
+// Hash sources of every inline <script> (no src, non-empty text) and every
+// <style>, template contents included, in document order.
+std::vector<InlineHash> inline_hashes(const Node& document);
+
+ProcessedPage process_html(std::string_view bytes);
+
+}  // namespace kestrel::embed
