@@ -57,10 +57,10 @@ weft::Result<FrontendTables> build_tables(const std::filesystem::path& dir) {
   std::vector<Processed> results(sources->size());
   std::atomic<std::size_t> next{0};
   const auto worker = [&] {
-    for (std::size_t i = next++; i < results.size(); i = next++) results[i] = process((*sources)[i]);
+    for (std::size_t i = next++; i < results.size(); i = next++)
+      results[i] = process((*sources)[i]);
   };
-  const unsigned threads =
-      std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 16);
+  const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 16);
   {
     std::vector<std::jthread> pool;
     for (unsigned t = 1; t < threads && t < results.size(); ++t) pool.emplace_back(worker);

@@ -23,7 +23,7 @@ struct Node {
   std::string name;                // element local name, doctype name
   std::string data;                // text and comment data
   std::vector<Attribute> attributes;
-  std::vector<Node> children;      // for a template: its contents
+  std::vector<Node> children;  // for a template: its contents
 
   [[nodiscard]] bool is_html(std::string_view local) const noexcept {
     return type == NodeType::element && ns == Namespace::html && name == local;

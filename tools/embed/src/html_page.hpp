@@ -17,8 +17,8 @@ struct InlineHash {
 };
 
 struct ProcessedPage {
-  std::string html;                 // the serialized document, UTF-8
-  std::vector<InlineHash> hashes;   // in document order
+  std::string html;                // the serialized document, UTF-8
+  std::vector<InlineHash> hashes;  // in document order
 };
 
 // Hash sources of every inline <script> (no src, non-empty text) and every

@@ -25,9 +25,9 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -147,11 +147,11 @@ class StandIns {
 
 // What the conversion of the final tree undoes.
 struct Mending {
-  std::map<char32_t, std::string> chars;  // stand-in -> original text
-  std::string noscript_mark;              // attribute name on a renamed <noscript>
+  std::map<char32_t, std::string> chars;    // stand-in -> original text
+  std::string noscript_mark;                // attribute name on a renamed <noscript>
   std::map<GumboTag, std::string> renamed;  // stand-in element -> original name
-  std::string form_mark;                  // data of the comments put before </form>
-  std::string drop_mark;                  // attribute name on elements to drop
+  std::string form_mark;                    // data of the comments put before </form>
+  std::string drop_mark;                    // attribute name on elements to drop
 
   [[nodiscard]] std::string restore(std::string_view s) const {
     if (chars.empty() || s.find_first_of("\xF3\xF4") == std::string_view::npos) {
@@ -196,8 +196,7 @@ Parsed parse(std::string text) {
 }
 
 const GumboVector& children_of(const GumboNode* node) {
-  return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children
-                                           : node->v.element.children;
+  return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
 }
 
 bool is_element(const GumboNode* node) {
@@ -420,14 +419,15 @@ std::string mend_nul_in_tags(std::string text) {
 // does after </head>.
 bool after_head(const GumboNode* element) {
   const GumboNode* body = element->parent;
-  if (body == nullptr || body->type != GUMBO_NODE_ELEMENT || body->v.element.tag != GUMBO_TAG_BODY ||
-      body->v.element.original_tag.length != 0 || body->parent == nullptr) {
+  if (body == nullptr || body->type != GUMBO_NODE_ELEMENT ||
+      body->v.element.tag != GUMBO_TAG_BODY || body->v.element.original_tag.length != 0 ||
+      body->parent == nullptr) {
     return false;
   }
   const GumboVector& top = body->parent->v.element.children;
   const GumboNode* head = top.length > 0 ? static_cast<const GumboNode*>(top.data[0]) : nullptr;
-  if (head == nullptr || head->type != GUMBO_NODE_ELEMENT || head->v.element.tag != GUMBO_TAG_HEAD ||
-      head->v.element.original_end_tag.length == 0) {
+  if (head == nullptr || head->type != GUMBO_NODE_ELEMENT ||
+      head->v.element.tag != GUMBO_TAG_HEAD || head->v.element.original_end_tag.length == 0) {
     return false;
   }
   const GumboVector& siblings = body->v.element.children;
@@ -472,11 +472,11 @@ std::string mend_noscript(std::string text, StandIns& stand_ins, Mending& mendin
       // In a select, a frameset or foreign content the tag is ignored or
       // makes an ordinary element: nothing to mend.
       const GumboNode* current = current_node_at(p, pos);
-      if (current != nullptr &&
-          (current->v.element.tag_namespace != GUMBO_NAMESPACE_HTML ||
-           current->v.element.tag == GUMBO_TAG_SELECT || current->v.element.tag == GUMBO_TAG_OPTION ||
-           current->v.element.tag == GUMBO_TAG_OPTGROUP ||
-           current->v.element.tag == GUMBO_TAG_FRAMESET)) {
+      if (current != nullptr && (current->v.element.tag_namespace != GUMBO_NAMESPACE_HTML ||
+                                 current->v.element.tag == GUMBO_TAG_SELECT ||
+                                 current->v.element.tag == GUMBO_TAG_OPTION ||
+                                 current->v.element.tag == GUMBO_TAG_OPTGROUP ||
+                                 current->v.element.tag == GUMBO_TAG_FRAMESET)) {
         continue;
       }
       if (const std::size_t end = start_tag_end(source, pos); end != std::string::npos) {
@@ -514,15 +514,15 @@ std::string mend_noscript(std::string text, StandIns& stand_ins, Mending& mendin
 // element, to stand in for unknown names (and for isindex and menuitem,
 // which gumbo still gives old rules).
 constexpr std::array<GumboTag, 22> kOrdinaryTags = {
-    GUMBO_TAG_ABBR,    GUMBO_TAG_BDI,   GUMBO_TAG_BDO,      GUMBO_TAG_CITE,    GUMBO_TAG_DATA,
-    GUMBO_TAG_DFN,     GUMBO_TAG_KBD,   GUMBO_TAG_MARK,     GUMBO_TAG_Q,       GUMBO_TAG_SAMP,
-    GUMBO_TAG_TIME,    GUMBO_TAG_INS,   GUMBO_TAG_DEL,      GUMBO_TAG_CANVAS,  GUMBO_TAG_OUTPUT,
-    GUMBO_TAG_METER,   GUMBO_TAG_PROGRESS, GUMBO_TAG_ACRONYM, GUMBO_TAG_VIDEO, GUMBO_TAG_AUDIO,
-    GUMBO_TAG_LABEL,   GUMBO_TAG_BLINK};
+    GUMBO_TAG_ABBR,  GUMBO_TAG_BDI,      GUMBO_TAG_BDO,     GUMBO_TAG_CITE,   GUMBO_TAG_DATA,
+    GUMBO_TAG_DFN,   GUMBO_TAG_KBD,      GUMBO_TAG_MARK,    GUMBO_TAG_Q,      GUMBO_TAG_SAMP,
+    GUMBO_TAG_TIME,  GUMBO_TAG_INS,      GUMBO_TAG_DEL,     GUMBO_TAG_CANVAS, GUMBO_TAG_OUTPUT,
+    GUMBO_TAG_METER, GUMBO_TAG_PROGRESS, GUMBO_TAG_ACRONYM, GUMBO_TAG_VIDEO,  GUMBO_TAG_AUDIO,
+    GUMBO_TAG_LABEL, GUMBO_TAG_BLINK};
 // Known elements that close an open <p> and end like <section>: stand-ins
 // for search and dialog, which gumbo does not know, and main.
 constexpr std::array<GumboTag, 9> kBlockTags = {
-    GUMBO_TAG_ASIDE,  GUMBO_TAG_NAV,     GUMBO_TAG_SECTION, GUMBO_TAG_ARTICLE, GUMBO_TAG_HEADER,
+    GUMBO_TAG_ASIDE,  GUMBO_TAG_NAV,    GUMBO_TAG_SECTION, GUMBO_TAG_ARTICLE, GUMBO_TAG_HEADER,
     GUMBO_TAG_FOOTER, GUMBO_TAG_FIGURE, GUMBO_TAG_DIR,     GUMBO_TAG_HGROUP};
 
 std::string lower_name(std::string_view name) {
@@ -590,7 +590,8 @@ std::string mend_unknown_tags(std::string text, Mending& mending) {
     if (coverage.covers(pos) && !element_starts.contains(pos)) continue;
     const std::string name = lower_name(std::string_view(source).substr(begin, end - begin));
     if (!needs_stand_in(name)) continue;
-    if (auto tag = stand_in_for(name)) edits.push_back({begin, end - begin, gumbo_normalized_tagname(*tag)});
+    if (auto tag = stand_in_for(name))
+      edits.push_back({begin, end - begin, gumbo_normalized_tagname(*tag)});
   }
   if (edits.empty()) return std::move(*p.buffer);
   return apply_edits(source, std::move(edits));

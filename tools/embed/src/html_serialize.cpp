@@ -12,8 +12,8 @@ namespace {
 constexpr std::string_view kNbsp = "\xC2\xA0";
 
 constexpr std::array<std::string_view, 18> kVoidElements = {
-    "area", "base", "basefont", "bgsound", "br",    "col",   "embed", "frame",  "hr",
-    "img",  "input", "keygen",  "link",    "meta", "param", "source", "track", "wbr"};
+    "area", "base",  "basefont", "bgsound", "br",   "col",   "embed",  "frame", "hr",
+    "img",  "input", "keygen",   "link",    "meta", "param", "source", "track", "wbr"};
 
 // Parents whose text is written as is (noscript: scripting is on).
 constexpr std::array<std::string_view, 8> kRawTextParents = {

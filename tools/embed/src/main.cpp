@@ -74,12 +74,12 @@ int run(int argc, char** argv) {
   fs::create_directories(output, ec);
   if (ec) return fail(output.string() + ": " + ec.message());
   const std::string_view blob(reinterpret_cast<const char*>(code.blob.data()), code.blob.size());
-  for (const auto& [name, bytes] : {std::pair<const char*, std::string_view>{"embedded_tables.cpp",
-                                                                           code.tables_cpp},
-                                    {"embedded_files.gperf", code.files_gperf},
-                                    {"embedded_pages.gperf", code.pages_gperf},
-                                    {"embedded_blob.S", code.blob_asm},
-                                    {"embedded_blob.bin", blob}}) {
+  for (const auto& [name, bytes] :
+       {std::pair<const char*, std::string_view>{"embedded_tables.cpp", code.tables_cpp},
+        {"embedded_files.gperf", code.files_gperf},
+        {"embedded_pages.gperf", code.pages_gperf},
+        {"embedded_blob.S", code.blob_asm},
+        {"embedded_blob.bin", blob}}) {
     if (auto ok = write(output / name, bytes); !ok) return fail(ok.error().message);
   }
   if (header) {

@@ -9,8 +9,8 @@
 namespace kestrel::embed {
 
 struct SourceFile {
-  std::string key;              // "/" + relative path, "/" between segments
-  std::filesystem::path path;   // where to read it
+  std::string key;             // "/" + relative path, "/" between segments
+  std::filesystem::path path;  // where to read it
 };
 
 // Every regular file under `dir` (links to files and directories are

@@ -1,0 +1,66 @@
+// The stored form of HTML documents against parse5, a conforming parser,
+// serialized the same way (parse5_serialize.mjs). Skips itself when node or
+// the parse5 package is not there.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "html_cases.hpp"
+#include "html_page.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(Parse5Reference, DocumentsMatch) {
+  if (std::system("command -v node >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
+  if (!fs::exists(fs::path(KESTREL_PARSE5_DIR) / "node_modules/parse5/package.json")) {
+    GTEST_SKIP() << "parse5 is not installed in " << KESTREL_PARSE5_DIR;
+  }
+  char name[] = "/tmp/kestrel-parse5-XXXXXX";
+  ASSERT_NE(::mkdtemp(name), nullptr);
+  const fs::path dir = name;
+
+  struct Document {
+    std::string name;
+    std::string input;
+    std::string expected;  // empty: only ours against parse5
+  };
+  std::vector<Document> documents;
+  for (const auto& c : kestrel::embed::test::html_cases()) {
+    documents.push_back({c.name, std::string(c.input), std::string(c.expected)});
+  }
+  documents.push_back({"ui_index", slurp(fs::path(KESTREL_UI_DIR) / "index.html"), ""});
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    write(dir / (std::to_string(i) + ".html"), documents[i].input);
+  }
+  const std::string command = "node '" + std::string(KESTREL_PARSE5_SCRIPT) + "' '" + dir.string() +
+                              "' '" + KESTREL_PARSE5_DIR + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    const auto& d = documents[i];
+    const std::string reference = slurp(dir / (std::to_string(i) + ".html.ref"));
+    EXPECT_EQ(kestrel::embed::process_html(d.input).html, reference) << d.name;
+    if (!d.expected.empty()) {
+      EXPECT_EQ(d.expected, reference) << d.name;
+    }
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
