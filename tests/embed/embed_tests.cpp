@@ -165,6 +165,16 @@ TEST(HtmlDocument, AnyBytesGiveValidUtf8) {
   }
 }
 
+TEST(HtmlDocument, DeepNestingDoesNotOverflowTheStack) {
+  std::string doc;
+  for (int i = 0; i < 20000; ++i) doc += "<div>";
+  const std::string html = process_html(doc).html;
+  EXPECT_TRUE(html.starts_with("<html><head></head><body><div><div>"));
+  EXPECT_TRUE(html.ends_with("</div></div></body></html>"));
+  EXPECT_EQ(html.size(), std::string_view("<html><head></head><body></body></html>").size() +
+                             20000 * std::string_view("<div></div>").size());
+}
+
 // A front end in a temporary folder.
 class FrontendDir : public ::testing::Test {
  protected:

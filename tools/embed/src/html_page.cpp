@@ -1,5 +1,10 @@
 #include "html_page.hpp"
 
+#include <pthread.h>
+
+#include <exception>
+#include <utility>
+
 #include "hashes.hpp"
 #include "html_parse.hpp"
 #include "html_serialize.hpp"
@@ -7,6 +12,8 @@
 namespace kestrel::embed {
 
 namespace {
+
+constexpr std::size_t kStackSize = std::size_t{512} << 20;  // reserved, touched only as needed
 
 void collect(const Node& node, std::vector<InlineHash>& out) {
   if (node.type == NodeType::element && node.ns != Namespace::mathml) {
@@ -29,8 +36,36 @@ std::vector<InlineHash> inline_hashes(const Node& document) {
 }
 
 ProcessedPage process_html(std::string_view bytes) {
-  const Node document = parse_html(bytes);
-  return {serialize_html(document), inline_hashes(document)};
+  // gumbo, the tree and the serializer all recurse once per level of
+  // nesting; a deep document gets a deep stack rather than a crash.
+  struct Work {
+    std::string_view bytes;
+    ProcessedPage page;
+    std::exception_ptr error;
+  } work{bytes, {}, nullptr};
+  const auto run = [](void* arg) -> void* {
+    auto* w = static_cast<Work*>(arg);
+    try {
+      const Node document = parse_html(w->bytes);
+      w->page = {serialize_html(document), inline_hashes(document)};
+    } catch (...) {
+      w->error = std::current_exception();
+    }
+    return nullptr;
+  };
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kStackSize);
+  pthread_t thread;
+  const bool started = pthread_create(&thread, &attr, run, &work) == 0;
+  pthread_attr_destroy(&attr);
+  if (started) {
+    pthread_join(thread, nullptr);
+  } else {
+    run(&work);  // no thread to be had: the caller's stack will do
+  }
+  if (work.error) std::rethrow_exception(work.error);
+  return std::move(work.page);
 }
 
 }  // namespace kestrel::embed
