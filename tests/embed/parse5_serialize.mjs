@@ -6,12 +6,12 @@ import path from 'path';
 import { pathToFileURL } from 'url';
 const { parse } = await import(
   pathToFileURL(path.join(process.argv[3], 'node_modules/parse5/dist/index.js')).href);
-// The fragment serialization algorithm; attribute values escape & nbsp " only.
+// The fragment serialization algorithm, as the current standard escapes.
 const VOID = new Set(['area','base','basefont','bgsound','br','col','embed','frame','hr','img','input','keygen','link','meta','param','source','track','wbr']);
 const RAW = new Set(['style','script','xmp','iframe','noembed','noframes','plaintext','noscript']);
 const HTML = 'http://www.w3.org/1999/xhtml';
 const escText = s => s.replace(/&/g,'&amp;').replace(/\u00a0/g,'&nbsp;').replace(/</g,'&lt;').replace(/>/g,'&gt;');
-const escAttr = s => s.replace(/&/g,'&amp;').replace(/\u00a0/g,'&nbsp;').replace(/"/g,'&quot;');
+const escAttr = s => s.replace(/&/g,'&amp;').replace(/\u00a0/g,'&nbsp;').replace(/"/g,'&quot;').replace(/</g,'&lt;').replace(/>/g,'&gt;');
 function attrName(a) {
   if (!a.namespace) return a.name;
   if (a.namespace === 'http://www.w3.org/XML/1998/namespace') return 'xml:' + a.name;

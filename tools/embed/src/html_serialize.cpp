@@ -35,9 +35,9 @@ void escape(std::string& out, std::string_view text, bool attribute_mode) {
       ++i;
     } else if (attribute_mode && c == '"') {
       out += "&quot;";
-    } else if (!attribute_mode && c == '<') {
+    } else if (c == '<') {
       out += "&lt;";
-    } else if (!attribute_mode && c == '>') {
+    } else if (c == '>') {
       out += "&gt;";
     } else {
       out += c;
