@@ -19,7 +19,7 @@ constexpr std::array<HtmlCase, 26> kCases = {{
      std::string_view("<!DOCTYPE html><html><head><script type=\"module\" crossorigin=\"\" src=\"/a.js\"></script><link rel=\"stylesheet\" crossorigin=\"\" href=\"/b.css\"></head><body></body></html>", 164)},
     {"attribute_escaping",
      std::string_view("<p title='a&amp;b \"q\" <x> &nbsp;' data-x=\"&lt;\">t</p>", 53),
-     std::string_view("<html><head></head><body><p title=\"a&amp;b &quot;q&quot; <x> &nbsp;\" data-x=\"<\">t</p></body></html>", 99)},
+     std::string_view("<html><head></head><body><p title=\"a&amp;b &quot;q&quot; &lt;x&gt; &nbsp;\" data-x=\"&lt;\">t</p></body></html>", 108)},
     {"text_escaping",
      std::string_view("<p>a &amp; b &lt;c&gt; &nbsp; \302\240 \"q\" 'r'</p>", 44),
      std::string_view("<html><head></head><body><p>a &amp; b &lt;c&gt; &nbsp; &nbsp; \"q\" 'r'</p></body></html>", 87)},
