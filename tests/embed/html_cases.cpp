@@ -10,7 +10,7 @@ namespace kestrel::embed::test {
 namespace {
 
 // clang-format off
-constexpr std::array<HtmlCase, 26> kCases = {{
+constexpr std::array<HtmlCase, 37> kCases = {{
     {"doctype_html_head_whitespace",
      std::string_view("<!doctype html>\n<html lang=\"en\">\n  <head>\n    <meta charset=\"UTF-8\" />\n  </head>\n  <body>\n  </body>\n</html>\n", 108),
      std::string_view("<!DOCTYPE html><html lang=\"en\"><head>\n    <meta charset=\"UTF-8\">\n  </head>\n  <body>\n  \n\n</body></html>", 102)},
@@ -89,6 +89,39 @@ constexpr std::array<HtmlCase, 26> kCases = {{
     {"end_p_in_foreign_content",
      std::string_view("<p><svg><g></p>after</g></svg><math><mi>x</br></mi></math>", 58),
      std::string_view("<html><head></head><body><p><svg><g></g></svg></p>after<math><mi>x<br></mi></math></body></html>", 96)},
+    {"nul_in_a_tag_first_read_as_text",
+     std::string_view("<h><svg></t><style><V\000>", 23),
+     std::string_view("<html><head></head><body><h><svg><style><v\357\277\275></v\357\277\275></style></svg></h></body></html>", 85)},
+    {"nul_in_a_merged_html_tag",
+     std::string_view("P<html \000>", 9),
+     std::string_view("<html \357\277\275=\"\"><head></head><body>P</body></html>", 47)},
+    {"end_p_inside_a_foreign_end_tag",
+     std::string_view("<svg></t\n</p>", 13),
+     std::string_view("<html><head></head><body><svg></svg></body></html>", 50)},
+    {"end_p_in_foreign_content_after_body",
+     std::string_view("</body><svg></p>", 16),
+     std::string_view("<html><head></head><body><svg></svg><p></p></body></html>", 57)},
+    {"doctype_name_like_a_tag",
+     std::string_view("<!DOCTYPE <r>", 13),
+     std::string_view("<!DOCTYPE <r><html><head></head><body></body></html>", 52)},
+    {"noscript_inside_an_end_tag_name",
+     std::string_view("<b><d<noscript></d<noscript></b><noscript>x</noscript>", 54),
+     std::string_view("<html><head></head><body><b><d<noscript></d<noscript></b><noscript>x</noscript></body></html>", 93)},
+    {"tag_cut_off_by_end_of_input",
+     std::string_view("<g v=\"<f\" o=\"\000>", 15),
+     std::string_view("<html><head></head><body></body></html>", 39)},
+    {"end_tag_without_a_name_before_a_start_tag",
+     std::string_view("<svg></><foreignObject>", 23),
+     std::string_view("<html><head></head><body><svg><foreignObject></foreignObject></svg></body></html>", 81)},
+    {"cdata_holding_a_tag_in_foreign_content",
+     std::string_view("<math><![CDATA[><a d=\"]]>h</p>", 30),
+     std::string_view("<html><head></head><body><math>&gt;&lt;a d=\"h</math><p></p></body></html>", 73)},
+    {"noscript_after_a_foreign_breakout",
+     std::string_view("<svg></p><noscript><p>x</noscript>", 34),
+     std::string_view("<html><head></head><body><svg></svg><p></p><noscript><p>x</noscript></body></html>", 82)},
+    {"noscript_after_one_that_ends_inside_a_tag",
+     std::string_view("<noscript><svg x</noscript><style><head><noscript>a</style>", 59),
+     std::string_view("<html><head><noscript><svg x</noscript><style><head><noscript>a</style></head><body></body></html>", 98)},
 }};
 // clang-format on
 

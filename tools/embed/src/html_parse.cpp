@@ -172,10 +172,16 @@ struct Mending {
   }
 };
 
+// Parse errors are not wanted; recording them costs memory in proportion to
+// depth times element count.
+const GumboOptions kOptions = [] {
+  GumboOptions options = kGumboDefaultOptions;
+  options.max_errors = 0;
+  return options;
+}();
+
 struct GumboDeleter {
-  void operator()(GumboOutput* output) const noexcept {
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
-  }
+  void operator()(GumboOutput* output) const noexcept { gumbo_destroy_output(&kOptions, output); }
 };
 
 // One gumbo parse; the tree points into the buffer, which therefore stays
@@ -191,12 +197,23 @@ struct Parsed {
 
 Parsed parse(std::string text) {
   Parsed p{std::make_unique<std::string>(std::move(text)), nullptr};
-  p.tree.reset(gumbo_parse_with_options(&kGumboDefaultOptions, p.buffer->data(), p.buffer->size()));
+  p.tree.reset(gumbo_parse_with_options(&kOptions, p.buffer->data(), p.buffer->size()));
   return p;
 }
 
 const GumboVector& children_of(const GumboNode* node) {
   return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+}
+
+// An element's start tag as written. gumbo counts a "</>" before it (which
+// the tokenizer drops without making a token) as part of the tag.
+GumboStringPiece start_tag_of(const GumboElement& element) {
+  GumboStringPiece tag = element.original_tag;
+  while (tag.length > 3 && std::string_view(tag.data, 3) == "</>") {
+    tag.data += 3;
+    tag.length -= 3;
+  }
+  return tag;
 }
 
 bool is_element(const GumboNode* node) {
@@ -255,7 +272,7 @@ class Coverage {
         case GUMBO_NODE_ELEMENT:
         case GUMBO_NODE_TEMPLATE: {
           // Not an end tag made an element ("</br>", "</p>").
-          const GumboStringPiece& tag = node->v.element.original_tag;
+          const GumboStringPiece tag = start_tag_of(node->v.element);
           if (tag.length < 2 || tag.data[1] != '/') cover(tag);
           break;
         }
@@ -283,10 +300,135 @@ class Coverage {
     return before != 0 && reach_[before - 1] > pos;
   }
 
+  // Just past the covered run that holds `pos` (a covered position).
+  [[nodiscard]] std::size_t run_end(std::size_t pos) const {
+    const auto it = std::upper_bound(ranges_.begin(), ranges_.end(),
+                                     std::make_pair(pos, static_cast<std::size_t>(-1)));
+    return reach_[static_cast<std::size_t>(it - ranges_.begin()) - 1];
+  }
+
  private:
   std::vector<std::pair<std::size_t, std::size_t>> ranges_;
   std::vector<std::size_t> reach_;  // furthest end among ranges up to i
 };
+
+// The deepest element open when the tokenizer reached `pos`, as far as the
+// source positions gumbo records tell.
+const GumboNode* current_node_at(const Parsed& p, std::size_t pos) {
+  const GumboNode* current = nullptr;
+  std::size_t current_start = 0;
+  int current_depth = -1;
+  std::vector<std::pair<const GumboNode*, int>> stack{{p.tree->document, 0}};
+  while (!stack.empty()) {
+    const auto [node, depth] = stack.back();
+    stack.pop_back();
+    if (is_element(node)) {
+      const std::size_t start = node->v.element.start_pos.offset;
+      const std::size_t end = node->v.element.end_pos.offset;
+      // Not open at pos; its children may be (content after </body> goes
+      // into the body, whose end gumbo has put at that tag).
+      const bool open = start < pos && end >= pos;
+      if (open && (start > current_start || (start == current_start && depth > current_depth))) {
+        current = node;
+        current_start = start;
+        current_depth = depth;
+      }
+    }
+    if (node->type == GUMBO_NODE_DOCUMENT || is_element(node)) {
+      const GumboVector& children = children_of(node);
+      for (unsigned i = 0; i < children.length; ++i) {
+        stack.emplace_back(static_cast<const GumboNode*>(children.data[i]), depth + 1);
+      }
+    }
+  }
+  return current;
+}
+
+// Whether the tokenizer is in foreign content at `pos`, as far as the tree
+// tells.
+bool foreign_at(const Parsed& p, std::size_t pos) {
+  const GumboNode* current = current_node_at(p, pos);
+  return current != nullptr && current->v.element.tag_namespace != GUMBO_NAMESPACE_HTML;
+}
+
+// A start or end tag as the tokenizer reads it in data state.
+struct Tag {
+  std::size_t begin;  // at its "<"
+  std::size_t end;    // just past its ">"; npos when the input ends first
+  bool end_tag;
+  bool in_tree;           // the start tag of an element of the tree
+  std::string_view name;  // as written
+};
+
+bool ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Where a comment, doctype or bogus comment starting at `pos` ("<!", "<?",
+// "</" + not a letter) ends: just past the ">" that ends it, or the end.
+std::size_t markup_declaration_end(std::string_view s, std::size_t pos) {
+  std::size_t end = std::string_view::npos;
+  if (s.substr(pos, 4) == "<!--") {
+    const std::size_t body = pos + 4;
+    if (s.substr(body, 1) == ">") return body + 1;
+    if (s.substr(body, 2) == "->") return body + 2;
+    const std::size_t dashes = s.find("-->", body);
+    const std::size_t bang = s.find("--!>", body);
+    end = std::min(dashes == std::string_view::npos ? dashes : dashes + 3,
+                   bang == std::string_view::npos ? bang : bang + 4);
+  } else {
+    end = s.find('>', pos + 2);
+    if (end != std::string_view::npos) ++end;
+  }
+  return end == std::string_view::npos ? s.size() : end;
+}
+
+// Every tag the tokenizer reads in data state, in source order: the start
+// tags of the tree's elements, and tag syntax where the tree accounts for
+// nothing (end tags, start tags the tree builder ignored or merged). A tag
+// runs to its ">", so a "<" among its attributes starts nothing; comments
+// and doctypes are stepped over.
+std::vector<Tag> tags_of(const Parsed& p) {
+  const std::string_view s = *p.buffer;
+  const auto name_at = [&](std::size_t from) {
+    std::size_t end = from;
+    while (end < s.size() && !ends_tag_name(s[end])) ++end;
+    return s.substr(from, end - from);
+  };
+  std::map<std::size_t, std::size_t> tree_tags;  // start -> end
+  for_each_node(p.tree->document, [&](const GumboNode* node) {
+    if (!is_element(node)) return;
+    const GumboStringPiece tag = start_tag_of(node->v.element);
+    if (tag.length < 2 || tag.data[1] == '/') return;
+    const std::size_t start = p.offset(tag.data);
+    tree_tags[start] = start + tag.length;
+  });
+  const Coverage coverage(p);
+  std::vector<Tag> tags;
+  for (std::size_t i = s.find('<'); i != std::string_view::npos; i = s.find('<', i)) {
+    if (coverage.covers(i)) {
+      if (const auto it = tree_tags.find(i); it != tree_tags.end()) {
+        tags.push_back({i, it->second, false, true, name_at(i + 1)});
+      }
+      i = coverage.run_end(i);
+      continue;
+    }
+    const bool end_tag = i + 1 < s.size() && s[i + 1] == '/';
+    const std::size_t name = i + (end_tag ? 2 : 1);
+    if (name < s.size() && ascii_alpha(s[name])) {
+      const std::size_t end = start_tag_end(s, name - 1);
+      tags.push_back({i, end, end_tag, false, name_at(name)});
+      if (end == std::string_view::npos) break;
+      i = end;
+    } else if (s.substr(i, 9) == "<![CDATA[" && foreign_at(p, i)) {
+      const std::size_t close = s.find("]]>", i + 9);  // gumbo makes it text
+      i = close == std::string_view::npos ? s.size() : close + 3;
+    } else if (end_tag || (i + 1 < s.size() && (s[i + 1] == '!' || s[i + 1] == '?'))) {
+      i = markup_declaration_end(s, i);
+    } else {
+      ++i;
+    }
+  }
+  return tags;
+}
 
 struct Edit {
   std::size_t pos;
@@ -363,53 +505,21 @@ std::string swap_spoiled(std::string text, StandIns& stand_ins, Mending& mending
   return out;
 }
 
-// The deepest element open when the tokenizer reached `pos`, as far as the
-// source positions gumbo records tell.
-const GumboNode* current_node_at(const Parsed& p, std::size_t pos) {
-  const GumboNode* current = nullptr;
-  std::size_t current_start = 0;
-  int current_depth = -1;
-  std::vector<std::pair<const GumboNode*, int>> stack{{p.tree->document, 0}};
-  while (!stack.empty()) {
-    const auto [node, depth] = stack.back();
-    stack.pop_back();
-    if (is_element(node)) {
-      const std::size_t start = node->v.element.start_pos.offset;
-      const std::size_t end = node->v.element.end_pos.offset;
-      if (start >= pos || end < pos) continue;  // not open at pos
-      if (start > current_start || (start == current_start && depth > current_depth)) {
-        current = node;
-        current_start = start;
-        current_depth = depth;
-      }
-    }
-    if (node->type == GUMBO_NODE_DOCUMENT || is_element(node)) {
-      const GumboVector& children = children_of(node);
-      for (unsigned i = 0; i < children.length; ++i) {
-        stack.emplace_back(static_cast<const GumboNode*>(children.data[i]), depth + 1);
-      }
-    }
-  }
-  return current;
-}
-
 // A NUL in a tag's name or attributes becomes U+FFFD in the tokenizer;
-// gumbo drops it at the start of an attribute name.
+// gumbo drops it at the start of an attribute name. Done once the tags are
+// where the other stages put them: before that, a tag may still be read as
+// text.
 std::string mend_nul_in_tags(std::string text) {
   if (text.find('\0') == std::string::npos) return text;
   const Parsed p = parse(std::move(text));
-  std::set<std::size_t> nuls;
-  for_each_node(p.tree->document, [&](const GumboNode* node) {
-    if (!is_element(node)) return;
-    for (const GumboStringPiece* piece :
-         {&node->v.element.original_tag, &node->v.element.original_end_tag}) {
-      for (std::size_t i = 0; i < piece->length; ++i) {
-        if (piece->data[i] == '\0') nuls.insert(p.offset(piece->data + i));
-      }
-    }
-  });
+  const std::string_view source = *p.buffer;
   std::vector<Edit> edits;
-  for (const std::size_t pos : nuls) edits.push_back({pos, 1, std::string(kReplacement)});
+  for (const Tag& tag : tags_of(p)) {
+    const std::size_t end = std::min(tag.end, source.size());
+    for (std::size_t i = source.find('\0', tag.begin); i < end; i = source.find('\0', i + 1)) {
+      edits.push_back({i, 1, std::string(kReplacement)});
+    }
+  }
   return apply_edits(*p.buffer, std::move(edits));
 }
 
@@ -439,77 +549,6 @@ bool after_head(const GumboNode* element) {
   return false;
 }
 
-std::string mend_noscript(std::string text, StandIns& stand_ins, Mending& mending) {
-  if (find_tag(text, "<", "noscript", 0) == std::string::npos) return text;
-  const auto mark = stand_ins.take();
-  const auto hide = stand_ins.take();
-  if (!mark || !hide) return text;
-  mending.noscript_mark = utf8_of(*mark);
-  mending.chars[*hide] = "";
-  const std::string hidden = utf8_of(*hide);
-
-  // Each round renames at least the first <noscript> gumbo still sees, and
-  // every one after it whose place the scripted reading settles.
-  while (true) {
-    Parsed p = parse(std::move(text));
-    const std::string& source = *p.buffer;
-    // Start tags: the <noscript> elements of the tree, and "<noscript" in
-    // nothing the tree accounts for (a <frameset> may have thrown the
-    // element away).
-    std::map<std::size_t, std::pair<std::size_t, const GumboNode*>> found;  // start -> end, node
-    for_each_node(p.tree->document, [&](const GumboNode* node) {
-      if (is_element(node) && node->v.element.tag == GUMBO_TAG_NOSCRIPT &&
-          node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML &&
-          node->v.element.original_tag.length > 9) {
-        const std::size_t start = p.offset(node->v.element.original_tag.data);
-        found[start] = {start + node->v.element.original_tag.length, node};
-      }
-    });
-    const Coverage coverage(p);
-    for (std::size_t pos = find_tag(source, "<", "noscript", 0); pos != std::string::npos;
-         pos = find_tag(source, "<", "noscript", pos + 1)) {
-      if (found.contains(pos) || coverage.covers(pos)) continue;
-      // In a select, a frameset or foreign content the tag is ignored or
-      // makes an ordinary element: nothing to mend.
-      const GumboNode* current = current_node_at(p, pos);
-      if (current != nullptr && (current->v.element.tag_namespace != GUMBO_NAMESPACE_HTML ||
-                                 current->v.element.tag == GUMBO_TAG_SELECT ||
-                                 current->v.element.tag == GUMBO_TAG_OPTION ||
-                                 current->v.element.tag == GUMBO_TAG_OPTGROUP ||
-                                 current->v.element.tag == GUMBO_TAG_FRAMESET)) {
-        continue;
-      }
-      if (const std::size_t end = start_tag_end(source, pos); end != std::string::npos) {
-        found[pos] = {end, nullptr};
-      }
-    }
-    if (found.empty()) return std::move(*p.buffer);
-    std::vector<Edit> edits;
-    std::size_t raw_until = 0;
-    for (const auto& [start, found_tag] : found) {
-      const auto [content, node] = found_tag;
-      if (start < raw_until) continue;  // inside an earlier one's raw text
-      const std::size_t close = find_tag(source, "</", "noscript", content);
-      const std::size_t content_end = close == std::string::npos ? source.size() : close;
-      const std::string name = node != nullptr && after_head(node) ? "noembed" : "noframes";
-      edits.push_back({start + 1, 8, name + " " + mending.noscript_mark});
-      for (const std::string_view other : {"noframes", "noembed"}) {
-        for (std::size_t pos = find_tag(source, "</", other, content); pos < content_end;
-             pos = find_tag(source, "</", other, pos + 2)) {
-          edits.push_back({pos + 2, 0, hidden});
-        }
-      }
-      if (close == std::string::npos) {
-        raw_until = source.size();
-      } else {
-        edits.push_back({close + 2, 8, name});
-        raw_until = close + 10;
-      }
-    }
-    text = apply_edits(source, std::move(edits));
-  }
-}
-
 // Known elements that both gumbo and the standard treat as "any other"
 // element, to stand in for unknown names (and for isindex and menuitem,
 // which gumbo still gives old rules).
@@ -525,9 +564,17 @@ constexpr std::array<GumboTag, 9> kBlockTags = {
     GUMBO_TAG_ASIDE,  GUMBO_TAG_NAV,    GUMBO_TAG_SECTION, GUMBO_TAG_ARTICLE, GUMBO_TAG_HEADER,
     GUMBO_TAG_FOOTER, GUMBO_TAG_FIGURE, GUMBO_TAG_DIR,     GUMBO_TAG_HGROUP};
 
+// A tag name as the tokenizer makes it: ASCII lower case, NUL as U+FFFD.
 std::string lower_name(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = ascii_lower(c);
+  std::string out;
+  out.reserve(name.size());
+  for (const char c : name) {
+    if (c == '\0') {
+      out += kReplacement;
+    } else {
+      out += ascii_lower(c);
+    }
+  }
   return out;
 }
 
@@ -542,10 +589,28 @@ bool needs_stand_in(std::string_view name) {
   return gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size())) == GUMBO_TAG_UNKNOWN;
 }
 
-std::string mend_unknown_tags(std::string text, Mending& mending) {
-  Parsed p = parse(std::move(text));
-  const std::string& source = *p.buffer;
-  const auto unused = [&](auto tags) {
+// Stand-in names for unknown ones: known elements the document does not use.
+class StandInNames {
+ public:
+  StandInNames(std::string_view source, Mending& mending)
+      : mending_(mending),
+        ordinary_(unused(source, kOrdinaryTags)),
+        block_(unused(source, kBlockTags)) {}
+
+  std::optional<GumboTag> for_name(const std::string& name) {
+    if (auto it = assigned_.find(name); it != assigned_.end()) return it->second;
+    std::vector<GumboTag>& pool = is_block_name(name) ? block_ : ordinary_;
+    if (pool.empty()) return std::nullopt;  // too many names: gumbo's way
+    const GumboTag tag = pool.back();
+    pool.pop_back();
+    assigned_.emplace(name, tag);
+    mending_.renamed.emplace(tag, name);
+    return tag;
+  }
+
+ private:
+  template <typename Tags>
+  static std::vector<GumboTag> unused(std::string_view source, const Tags& tags) {
     std::vector<GumboTag> pool;
     for (const GumboTag tag : tags) {
       const char* name = gumbo_normalized_tagname(tag);
@@ -555,97 +620,175 @@ std::string mend_unknown_tags(std::string text, Mending& mending) {
       }
     }
     return pool;
-  };
-  std::vector<GumboTag> ordinary = unused(kOrdinaryTags), block = unused(kBlockTags);
-  std::map<std::string, GumboTag> assigned;
-  const auto stand_in_for = [&](const std::string& name) -> std::optional<GumboTag> {
-    if (auto it = assigned.find(name); it != assigned.end()) return it->second;
-    std::vector<GumboTag>& pool = is_block_name(name) ? block : ordinary;
-    if (pool.empty()) return std::nullopt;  // too many names: gumbo's way
-    const GumboTag tag = pool.back();
-    pool.pop_back();
-    assigned.emplace(name, tag);
-    mending.renamed.emplace(tag, name);
-    return tag;
-  };
-
-  // A tag is one the tokenizer read in data state: where an element of the
-  // tree starts, or in nothing the tree accounts for.
-  std::set<std::size_t> element_starts;
-  for_each_node(p.tree->document, [&](const GumboNode* node) {
-    if (is_element(node) && node->v.element.original_tag.length != 0) {
-      element_starts.insert(p.offset(node->v.element.original_tag.data));
-    }
-  });
-  const Coverage coverage(p);
-  std::vector<Edit> edits;
-  for (std::size_t pos = source.find('<'); pos != std::string::npos;
-       pos = source.find('<', pos + 1)) {
-    const std::size_t begin = pos + (pos + 1 < source.size() && source[pos + 1] == '/' ? 2 : 1);
-    std::size_t end = begin;
-    while (end < source.size() && !ends_tag_name(source[end])) ++end;
-    if (end == begin || end == source.size()) continue;
-    const char first = ascii_lower(source[begin]);
-    if (first < 'a' || first > 'z') continue;
-    if (coverage.covers(pos) && !element_starts.contains(pos)) continue;
-    const std::string name = lower_name(std::string_view(source).substr(begin, end - begin));
-    if (!needs_stand_in(name)) continue;
-    if (auto tag = stand_in_for(name))
-      edits.push_back({begin, end - begin, gumbo_normalized_tagname(*tag)});
   }
-  if (edits.empty()) return std::move(*p.buffer);
-  return apply_edits(source, std::move(edits));
-}
 
-// In foreign content, </p> and </br> close every foreign element up to an
-// HTML one (or an integration point); gumbo looks for a foreign <p>. A
-// <meta> (dropped again) in front of them does the closing in gumbo too:
-// it breaks out of foreign content and is then harmless.
-bool in_foreign_content(const Parsed& p, std::size_t pos) {
+  Mending& mending_;
+  std::vector<GumboTag> ordinary_;
+  std::vector<GumboTag> block_;
+  std::map<std::string, GumboTag> assigned_;
+};
+
+// Whether an end tag of this unknown name at `pos` closes the current
+// element, which is then of that name too (or its stand-in).
+bool closes_current(const Parsed& p, std::size_t pos, const std::string& name,
+                    const Mending& mending) {
   const GumboNode* current = current_node_at(p, pos);
-  return current != nullptr && current->v.element.tag_namespace != GUMBO_NAMESPACE_HTML;
+  if (current == nullptr) return false;
+  if (const auto it = mending.renamed.find(current->v.element.tag); it != mending.renamed.end()) {
+    return it->second == name;
+  }
+  const GumboStringPiece tag = start_tag_of(current->v.element);
+  std::size_t end = 1;
+  while (end < tag.length && !ends_tag_name(tag.data[end])) ++end;
+  return tag.length > 1 && lower_name({tag.data + 1, end - 1}) == name;
 }
 
-std::string mend_foreign_breakout(std::string text, StandIns& stand_ins, Mending& mending) {
-  if (find_tag(text, "<", "svg", 0) == std::string::npos &&
-      find_tag(text, "<", "math", 0) == std::string::npos) {
-    return text;
+// Where a <noscript> start tag not in the tree makes an element: not in a
+// select, a frameset or foreign content, where it is ignored or ordinary.
+bool noscript_can_start(const Parsed& p, std::size_t pos) {
+  const GumboNode* current = current_node_at(p, pos);
+  return current == nullptr || (current->v.element.tag_namespace == GUMBO_NAMESPACE_HTML &&
+                                current->v.element.tag != GUMBO_TAG_SELECT &&
+                                current->v.element.tag != GUMBO_TAG_OPTION &&
+                                current->v.element.tag != GUMBO_TAG_OPTGROUP &&
+                                current->v.element.tag != GUMBO_TAG_FRAMESET);
+}
+
+// Where the last tag starts whose reading depends on which elements are
+// open: a <noscript>, and where there is foreign content, </p>, </br> and
+// raw text elements (raw text only in HTML). npos when there is none.
+std::size_t last_sensitive_tag(std::string_view source) {
+  std::size_t last = std::string::npos;
+  const auto find_last = [&](std::string_view prefix, std::string_view name) {
+    for (std::size_t pos = find_tag(source, prefix, name, 0); pos != std::string::npos;
+         pos = find_tag(source, prefix, name, pos + 1)) {
+      if (last == std::string::npos || pos > last) last = pos;
+    }
+  };
+  find_last("<", "noscript");
+  if (find_tag(source, "<", "svg", 0) == std::string::npos &&
+      find_tag(source, "<", "math", 0) == std::string::npos) {
+    return last;
   }
+  for (const std::string_view name : {"p", "br"}) find_last("</", name);
+  for (const std::string_view name : {"script", "style", "textarea", "title", "xmp", "iframe",
+                                      "noembed", "noframes", "plaintext"}) {
+    find_last("<", name);
+  }
+  return last;
+}
+
+// Three things gumbo reads otherwise than the standard each change how the
+// rest of the input is read, and each depends on how what comes before it
+// was read:
+// - <noscript> is raw text with scripting on: it becomes <noframes> (or
+//   <noembed>, see after_head) marked with an attribute named by a
+//   stand-in; "</noframes" and "</noembed" inside it get a hidden stand-in
+//   so they do not end it;
+// - an end tag of an unknown element closes any open unknown element: each
+//   unknown name gets a known element of no special rules, unused in the
+//   document, and its name back afterwards;
+// - in foreign content </p> and </br> close every foreign element up to an
+//   HTML one (or an integration point), where gumbo looks for a foreign <p>:
+//   a <meta> (dropped again) put in front does the closing in gumbo too.
+// So they are mended in document order. Each round parses the input with
+// every change before `from` made, and makes the changes after it up to
+// the first that can change how what follows is read.
+std::string mend_in_document_order(std::string text, StandIns& stand_ins, Mending& mending) {
+  StandInNames names(text, mending);
+  std::string hidden;
+  const auto noscript_marks = [&] {
+    if (!mending.noscript_mark.empty()) return true;
+    const auto mark = stand_ins.take();
+    const auto hide = stand_ins.take();
+    if (!mark || !hide) return false;
+    mending.noscript_mark = utf8_of(*mark);
+    mending.chars[*hide] = "";
+    hidden = utf8_of(*hide);
+    return true;
+  };
+  const auto drop_mark = [&] {
+    if (!mending.drop_mark.empty()) return true;
+    const auto mark = stand_ins.take();
+    if (!mark) return false;
+    mending.drop_mark = utf8_of(*mark);
+    return true;
+  };
+
   std::size_t from = 0;
   while (true) {
     Parsed p = parse(std::move(text));
     const std::string& source = *p.buffer;
-    const Coverage coverage(p);
-    std::size_t found = std::string::npos;
-    for (const std::string_view name : {"p", "br"}) {
-      for (std::size_t pos = find_tag(source, "</", name, from); pos < found;
-           pos = find_tag(source, "</", name, pos + 2)) {
-        if (!coverage.covers(pos) && in_foreign_content(p, pos)) {
-          found = pos;
-          break;
-        }
+    std::map<std::size_t, const GumboNode*> noscripts;  // the tree's, by start tag
+    for_each_node(p.tree->document, [&](const GumboNode* node) {
+      if (is_element(node) && node->v.element.tag == GUMBO_TAG_NOSCRIPT &&
+          node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML &&
+          start_tag_of(node->v.element).length > 9) {
+        noscripts[p.offset(start_tag_of(node->v.element).data)] = node;
       }
+    });
+    const std::size_t sensitive = last_sensitive_tag(source);
+
+    std::vector<Edit> edits;
+    std::optional<std::size_t> reread;  // the end of the tag that changed the reading
+    for (const Tag& tag : tags_of(p)) {
+      if (tag.begin < from || tag.end == std::string::npos) continue;
+      const std::string name = lower_name(tag.name);
+      if (!tag.end_tag && name == "noscript") {
+        const auto node = noscripts.find(tag.begin);
+        if (node == noscripts.end() && (tag.in_tree || !noscript_can_start(p, tag.begin))) continue;
+        if (!noscript_marks()) continue;
+        const std::size_t close = find_tag(source, "</", "noscript", tag.end);
+        const std::size_t content_end = close == std::string::npos ? source.size() : close;
+        const std::string element =
+            node != noscripts.end() && after_head(node->second) ? "noembed" : "noframes";
+        edits.push_back({tag.begin + 1, 8, element + " " + mending.noscript_mark});
+        for (const std::string_view other : {"noframes", "noembed"}) {
+          for (std::size_t pos = find_tag(source, "</", other, tag.end); pos < content_end;
+               pos = find_tag(source, "</", other, pos + 2)) {
+            edits.push_back({pos + 2, 0, hidden});
+          }
+        }
+        if (close != std::string::npos) edits.push_back({close + 2, 8, element});
+        reread = tag.end;
+      } else if (tag.end_tag && (name == "p" || name == "br") && foreign_at(p, tag.begin)) {
+        if (!drop_mark()) continue;
+        edits.push_back({tag.begin, 0, "<meta " + mending.drop_mark + ">"});
+        reread = tag.end;
+      } else if (needs_stand_in(name)) {
+        const auto stand_in = names.for_name(name);
+        if (!stand_in) continue;
+        edits.push_back({tag.begin + (tag.end_tag ? 2 : 1), tag.name.size(),
+                         gumbo_normalized_tagname(*stand_in)});
+        // gumbo reads an unknown start tag as the stand-in's, and an end tag
+        // that closes the current element. Other tags change what is open
+        // after them, which matters only to a tag still to come whose
+        // reading depends on it.
+        const bool same =
+            (tag.end_tag ? closes_current(p, tag.begin, name, mending)
+                         : !is_block_name(name) && name != "isindex" && name != "menuitem") ||
+            sensitive == std::string::npos || sensitive < tag.end;
+        if (!same) reread = tag.end;
+      }
+      if (reread) break;
     }
-    if (found == std::string::npos) return std::move(*p.buffer);
-    if (mending.drop_mark.empty()) {
-      const auto mark = stand_ins.take();
-      if (!mark) return std::move(*p.buffer);
-      mending.drop_mark = utf8_of(*mark);
+    if (edits.empty()) return std::move(*p.buffer);
+    // Where the tag that changed the reading ends, once edited.
+    std::size_t moved = reread.value_or(0);
+    for (const Edit& e : edits) {
+      if (e.pos < reread.value_or(0)) moved = moved + e.insert.size() - e.erase;
     }
-    const std::string marker = "<meta " + mending.drop_mark + ">";
-    text = apply_edits(source, {{found, 0, marker}});
-    from = found + marker.size() + 2;
+    text = apply_edits(source, std::move(edits));
+    if (!reread) return text;
+    from = moved;
   }
 }
 
-// Offsets of every "</form" that the tokenizer could have read as an end
-// tag (it lies in nothing the tree accounts for).
+// Offsets of every </form> end tag the tokenizer reads.
 std::vector<std::size_t> form_end_candidates(const Parsed& p) {
   std::vector<std::size_t> found;
-  const Coverage coverage(p);
-  for (std::size_t pos = find_tag(*p.buffer, "</", "form", 0); pos != std::string::npos;
-       pos = find_tag(*p.buffer, "</", "form", pos + 2)) {
-    if (!coverage.covers(pos)) found.push_back(pos);
+  for (const Tag& tag : tags_of(p)) {
+    if (tag.end_tag && ascii_ieq(tag.name, "form")) found.push_back(tag.begin);
   }
   return found;
 }
@@ -718,7 +861,7 @@ class Converter {
       }
       return name;
     }
-    GumboStringPiece original = element.original_tag;
+    GumboStringPiece original = start_tag_of(element);
     if (original.length != 0) gumbo_tag_from_original_text(&original);
     if (svg && original.length != 0) {
       if (const char* adjusted = gumbo_normalize_svg_tagname(&original)) return adjusted;
@@ -838,10 +981,8 @@ Node parse_html(std::string_view bytes) {
   std::string text = normalize_input(bytes);
   StandIns stand_ins(text);
   text = swap_spoiled(std::move(text), stand_ins, mending);
+  text = mend_in_document_order(std::move(text), stand_ins, mending);
   text = mend_nul_in_tags(std::move(text));
-  text = mend_noscript(std::move(text), stand_ins, mending);
-  text = mend_unknown_tags(std::move(text), mending);
-  text = mend_foreign_breakout(std::move(text), stand_ins, mending);
   const Parsed parsed = mend_form_ends(std::move(text), stand_ins, mending);
   return Converter(parsed, mending).document();
 }

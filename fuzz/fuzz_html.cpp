@@ -1,0 +1,203 @@
+// The embed step's HTML round trip: any bytes parse, serialize to UTF-8,
+// and the serialized document parses and serializes to itself again.
+//
+// The last holds only where a browser's own serializer round-trips; the
+// documents it does not hold for by the standard's algorithms are left out:
+// - a <pre>, <textarea> or <listing> whose text starts with a newline (the
+//   parser drops the first one, the serializer adds none back);
+// - a <plaintext> element (its end tag is text to the parser);
+// - a carriage return in text or an attribute (from "&#13;": written raw,
+//   read back as a line feed);
+// - comment text a comment cannot hold ("-->", a leading ">", ...);
+// - an element inside one that its start tag would have closed or refused
+//   (a <div> in an open <p>, an <li> in an <li>, a <form> in a <form>, an
+//   <h2> right inside an <h1>, ...): the first parse got there because a
+//   <table> stood between them on the stack of open elements, an early
+//   </form> left the form's children open, or the adoption agency moved a
+//   heading that had been opened inside a <b>; serialized, the two are
+//   plainly nested and parse apart;
+// - a <table> in an open <p> under a doctype named html: the serializer
+//   drops the public and system identifiers that made the first parse
+//   quirky, and only in quirks mode does a table stay inside a paragraph.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check.hpp"
+#include "html_dom.hpp"
+#include "html_page.hpp"
+#include "html_parse.hpp"
+#include "html_serialize.hpp"
+
+namespace {
+
+using fuzz::require;
+using kestrel::embed::Namespace;
+using kestrel::embed::Node;
+using kestrel::embed::NodeType;
+
+template <typename Names>
+bool named(const Node& e, Namespace ns, const Names& names) {
+  return e.type == NodeType::element && e.ns == ns &&
+         std::ranges::find(names, std::string_view(e.name)) != std::end(names);
+}
+
+// The elements that bound "has an element in scope".
+bool bounds_scope(const Node& e) {
+  constexpr std::string_view kHtml[] = {"applet", "caption",  "html", "marquee", "object",
+                                        "table",  "template", "td",   "th"};
+  constexpr std::string_view kSvg[] = {"desc", "foreignObject", "title"};
+  constexpr std::string_view kMathMl[] = {"annotation-xml", "mi", "mn", "mo", "ms", "mtext"};
+  return named(e, Namespace::html, kHtml) || named(e, Namespace::svg, kSvg) ||
+         named(e, Namespace::mathml, kMathMl);
+}
+
+using Stack = std::vector<const Node*>;
+
+template <typename Names>
+bool in_scope(const Stack& open, const Names& targets, std::string_view extra_bound = {}) {
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    if (named(**it, Namespace::html, targets)) return true;
+    if (bounds_scope(**it) || (*it)->is_html(extra_bound)) return false;
+  }
+  return false;
+}
+
+// The "special" category, as far as the li/dd/dt walk needs it.
+bool is_special(const Node& e) {
+  constexpr std::string_view kHtml[] = {
+      "address", "applet",     "area",     "article",    "aside",     "base",     "basefont",
+      "bgsound", "blockquote", "body",     "br",         "button",    "caption",  "center",
+      "col",     "colgroup",   "dd",       "details",    "dir",       "div",      "dl",
+      "dt",      "embed",      "fieldset", "figcaption", "figure",    "footer",   "form",
+      "frame",   "frameset",   "h1",       "h2",         "h3",        "h4",       "h5",
+      "h6",      "head",       "header",   "hgroup",     "hr",        "html",     "iframe",
+      "img",     "input",      "keygen",   "li",         "link",      "listing",  "main",
+      "marquee", "menu",       "meta",     "nav",        "noembed",   "noframes", "noscript",
+      "object",  "ol",         "p",        "param",      "plaintext", "pre",      "script",
+      "search",  "section",    "select",   "source",     "style",     "summary",  "table",
+      "tbody",   "td",         "template", "textarea",   "tfoot",     "th",       "thead",
+      "title",   "tr",         "track",    "ul",         "wbr",       "xmp"};
+  return named(e, Namespace::html, kHtml) || bounds_scope(e);
+}
+
+// Whether the list-item walk of an <li> (or <dd>/<dt>) start tag would
+// close an open one.
+template <typename Names>
+bool closes_list_item(const Stack& open, const Names& items) {
+  constexpr std::string_view kPassable[] = {"address", "div", "p"};
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    if (named(**it, Namespace::html, items)) return true;
+    if (is_special(**it) && !named(**it, Namespace::html, kPassable)) return false;
+  }
+  return false;
+}
+
+// The authoring rule for comment text, which is what round-trips.
+bool comment_can_hold(std::string_view text) {
+  return !text.starts_with(">") && !text.starts_with("->") &&
+         text.find("<!--") == std::string_view::npos &&
+         text.find("-->") == std::string_view::npos &&
+         text.find("--!>") == std::string_view::npos && !text.ends_with("<!-");
+}
+
+struct Quirks {
+  bool doctype_html = false;
+  bool table_in_p = false;
+  bool other = false;
+  Stack open;
+
+  [[nodiscard]] bool any() const { return other || (doctype_html && table_in_p); }
+
+  void element(const Node& e) {
+    static constexpr std::string_view kP[] = {"p"};
+    static constexpr std::string_view kClosesP[] = {
+        "address", "article",   "aside",    "blockquote", "center",  "details", "dialog", "dir",
+        "div",     "dl",        "fieldset", "figcaption", "figure",  "footer",  "form",   "h1",
+        "h2",      "h3",        "h4",       "h5",         "h6",      "header",  "hgroup", "hr",
+        "li",      "dd",        "dt",       "listing",    "main",    "menu",    "nav",    "ol",
+        "p",       "plaintext", "pre",      "search",     "section", "summary", "ul",     "xmp"};
+    static constexpr std::string_view kLi[] = {"li"};
+    static constexpr std::string_view kDdDt[] = {"dd", "dt"};
+    static constexpr std::string_view kHeadings[] = {"h1", "h2", "h3", "h4", "h5", "h6"};
+    static constexpr std::string_view kNobr[] = {"nobr"};
+    static constexpr std::string_view kButton[] = {"button"};
+    static constexpr std::string_view kMarkers[] = {"applet", "caption", "marquee", "object",
+                                                    "td",     "th",      "template"};
+    static constexpr std::string_view kForm[] = {"form"};
+    if (e.ns != Namespace::html) return;
+
+    const bool p_open = in_scope(open, kP, "button");
+    if (p_open && named(e, Namespace::html, kClosesP)) other = true;
+    if (p_open && e.is_html("table")) table_in_p = true;
+    if (e.is_html("li") && closes_list_item(open, kLi)) other = true;
+    if ((e.is_html("dd") || e.is_html("dt")) && closes_list_item(open, kDdDt)) other = true;
+    if (named(e, Namespace::html, kHeadings) && !open.empty() &&
+        named(*open.back(), Namespace::html, kHeadings)) {
+      other = true;
+    }
+    if (e.is_html("nobr") && in_scope(open, kNobr)) other = true;
+    if (e.is_html("button") && in_scope(open, kButton)) other = true;
+    if (e.is_html("a")) {
+      for (auto it = open.rbegin(); it != open.rend() && !named(**it, Namespace::html, kMarkers);
+           ++it) {
+        if ((*it)->is_html("a")) other = true;
+      }
+    }
+    if (e.is_html("form")) {
+      for (auto it = open.rbegin(); it != open.rend() && !(*it)->is_html("template"); ++it) {
+        if (named(**it, Namespace::html, kForm)) other = true;
+      }
+    }
+    if (e.is_html("plaintext")) other = true;
+    if ((e.is_html("pre") || e.is_html("textarea") || e.is_html("listing")) &&
+        !e.children.empty() && e.children.front().type == NodeType::text &&
+        e.children.front().data.starts_with('\n')) {
+      other = true;
+    }
+    for (const auto& a : e.attributes) other = other || a.value.find('\r') != std::string::npos;
+  }
+
+  void visit(const Node& node) {
+    switch (node.type) {
+      case NodeType::doctype:
+        doctype_html = doctype_html || node.name == "html";
+        return;
+      case NodeType::comment:
+        other = other || !comment_can_hold(node.data);
+        return;
+      case NodeType::text:
+        other = other || node.data.find('\r') != std::string::npos;
+        return;
+      case NodeType::element:
+        element(node);
+        break;
+      case NodeType::document:
+        break;
+    }
+    open.push_back(&node);
+    for (const auto& child : node.children) visit(child);
+    open.pop_back();
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const Node document = kestrel::embed::parse_html(bytes);
+  const std::string html = kestrel::embed::serialize_html(document);
+  require(fuzz::is_valid_utf8(html));
+  require(kestrel::embed::process_html(bytes).html == html);
+
+  Quirks quirks;
+  quirks.visit(document);
+  if (quirks.any()) return 0;
+  const std::string again = kestrel::embed::serialize_html(kestrel::embed::parse_html(html));
+  require(again == html);
+  return 0;
+}
