@@ -19,10 +19,18 @@
 // - a <table> in an open <p> under a doctype named html: the serializer
 //   drops the public and system identifiers that made the first parse
 //   quirky, and only in quirks mode does a table stay inside a paragraph.
+//
+// Nor is it checked where the parse cannot mend gumbo's reading of unknown
+// element names: it has a fixed pool of known elements to stand in for
+// them (see too_many_unknown_names).
+#include <gumbo.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -185,6 +193,47 @@ struct Quirks {
   }
 };
 
+// The stand-in pools of the parse (kOrdinaryTags and kBlockTags in
+// tools/embed/src/html_parse.cpp): known elements the document does not
+// use stand in for unknown names, and for search, dialog and main.
+constexpr std::string_view kOrdinaryPool[] = {
+    "abbr",     "bdi",     "bdo",   "cite",  "data",  "dfn",    "kbd",    "mark",
+    "q",        "samp",    "time",  "ins",   "del",   "canvas", "output", "meter",
+    "progress", "acronym", "video", "audio", "label", "blink"};
+constexpr std::string_view kBlockPool[] = {"aside",  "nav",    "section", "article", "header",
+                                           "footer", "figure", "dir",     "hgroup"};
+
+// Whether the document names more unknown elements than there are stand-ins
+// for; every tag-like "<name" or "</name" counts.
+bool too_many_unknown_names(std::string_view bytes) {
+  std::set<std::string> unknown, block, ordinary_used, block_used;
+  for (std::size_t i = bytes.find('<'); i != std::string_view::npos; i = bytes.find('<', i + 1)) {
+    std::size_t begin = i + 1;
+    if (begin < bytes.size() && bytes[begin] == '/') ++begin;
+    if (begin >= bytes.size() || !std::isalpha(static_cast<unsigned char>(bytes[begin]))) continue;
+    std::size_t end = begin;
+    while (end < bytes.size() &&
+           std::string_view("\t\n\f\r />").find(bytes[end]) == std::string_view::npos) {
+      ++end;
+    }
+    std::string name(bytes.substr(begin, end - begin));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "search" || name == "dialog" || name == "main") {
+      block.insert(name);
+    } else if (name == "isindex" || name == "menuitem" ||
+               gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size())) ==
+                   GUMBO_TAG_UNKNOWN) {
+      unknown.insert(name);
+    } else if (std::ranges::find(kOrdinaryPool, name) != std::end(kOrdinaryPool)) {
+      ordinary_used.insert(name);
+    } else if (std::ranges::find(kBlockPool, name) != std::end(kBlockPool)) {
+      block_used.insert(name);
+    }
+  }
+  return unknown.size() + ordinary_used.size() > std::size(kOrdinaryPool) ||
+         block.size() + block_used.size() > std::size(kBlockPool);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -196,7 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Quirks quirks;
   quirks.visit(document);
-  if (quirks.any()) return 0;
+  if (quirks.any() || too_many_unknown_names(bytes)) return 0;
   const std::string again = kestrel::embed::serialize_html(kestrel::embed::parse_html(html));
   require(again == html);
   return 0;
