@@ -2,6 +2,8 @@
 // of embedded files is the only namespace: nothing here touches the disk.
 #include "weft/serving.hpp"
 
+#include "weft/utf8.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -44,8 +46,6 @@ std::string percent_decode(std::string_view in) {
   return out;
 }
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
 // The WHATWG UTF-8 decoder with replacement: each maximal subpart of an
 // ill-formed sequence becomes one U+FFFD. Valid input is returned as is.
 std::string utf8_repair(std::string s) {
@@ -65,37 +65,13 @@ std::string utf8_repair(std::string s) {
       ++i;
       continue;
     }
-    std::size_t need = 0;
-    unsigned char lower = 0x80, upper = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      if (b == 0xE0) lower = 0xA0;
-      if (b == 0xED) upper = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      if (b == 0xF0) lower = 0x90;
-      if (b == 0xF4) upper = 0x8F;
+    const auto [length, complete] = utf8_sequence_at(s, i);
+    if (complete) {
+      out.append(s, i, length);
     } else {
-      out += kReplacement;
-      ++i;
-      continue;
+      out += kReplacementCharacter;  // the offending byte is read again
     }
-    std::size_t seen = 1;
-    while (seen <= need && i + seen < n) {
-      const unsigned char c = byte(i + seen);
-      if (c < lower || c > upper) break;
-      lower = 0x80;
-      upper = 0xBF;
-      ++seen;
-    }
-    if (seen == need + 1) {
-      out.append(s, i, seen);
-    } else {
-      out += kReplacement;  // the offending byte is read again
-    }
-    i += seen;
+    i += length;
   }
   return out;
 }
