@@ -128,13 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    [](char c) { return c != ' ' && is_ascii_whitespace(c); }));
     }
   }
-  // Nothing of the policy is lost, nothing but the sources and 'self' added.
+  // Nothing of the policy is lost; besides the sources, at most a directive
+  // name and 'self' are added for each of script-src and style-src.
   std::size_t policy_words = 0;
   for (const auto part : split(policy, ";")) policy_words += words(part).size();
   std::size_t merged_words = 0;
   for (const auto part : split(merged, "; ")) merged_words += words(part).size();
   require(merged_words >= policy_words + sources.size() &&
-          merged_words <= policy_words + sources.size() + 2 * 2);
+          merged_words <= policy_words + sources.size() + 4);
 
   check_directive(policy, merged, "script-src", HashKind::script, sources);
   check_directive(policy, merged, "style-src", HashKind::style, sources);

@@ -6,6 +6,8 @@
 // - a <pre>, <textarea> or <listing> whose text starts with a newline (the
 //   parser drops the first one, the serializer adds none back);
 // - a <plaintext> element (its end tag is text to the parser);
+// - a <script> whose text leaves the tokenizer "double escaped" (after
+//   "<!--<script"): its end tag is then script text;
 // - a carriage return in text or an attribute (from "&#13;": written raw,
 //   read back as a line feed);
 // - comment text a comment cannot hold ("-->", a leading ">", ...);
@@ -105,6 +107,107 @@ bool closes_list_item(const Stack& open, const Names& items) {
   return false;
 }
 
+// Whether script text leaves the tokenizer in one of the script data
+// double escaped states, where "</script>" does not end the element.
+bool ends_double_escaped(std::string_view text) {
+  enum class State {
+    data,
+    lt,
+    bang,
+    bang_dash,
+    escaped,
+    escaped_dash,
+    escaped_dash_dash,
+    escaped_lt,
+    double_start,
+    doubled,
+    doubled_dash,
+    doubled_dash_dash,
+    doubled_lt,
+    double_end
+  };
+  const auto alpha = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+  const auto ends_name = [](char c) {
+    return c == '\t' || c == '\n' || c == '\f' || c == ' ' || c == '/' || c == '>';
+  };
+  State state = State::data;
+  std::string name;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    switch (state) {
+      case State::data:
+        if (c == '<') state = State::lt;
+        break;
+      case State::lt:
+        state = c == '!' ? State::bang : State::data;
+        if (c == '<') state = State::lt;
+        break;
+      case State::bang:
+        state = c == '-' ? State::bang_dash : c == '<' ? State::lt : State::data;
+        break;
+      case State::bang_dash:
+        state = c == '-' ? State::escaped_dash_dash : c == '<' ? State::lt : State::data;
+        break;
+      case State::escaped:
+      case State::escaped_dash:
+      case State::escaped_dash_dash:
+        if (c == '-') {
+          state = state == State::escaped ? State::escaped_dash : State::escaped_dash_dash;
+        } else if (c == '<') {
+          state = State::escaped_lt;
+        } else {
+          state = c == '>' && state == State::escaped_dash_dash ? State::data : State::escaped;
+        }
+        break;
+      case State::escaped_lt:
+        if (alpha(c)) {
+          name.assign(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+          state = State::double_start;
+        } else {
+          // "</" + anything but "script" (which would have ended the
+          // element) comes back to escaped; anything else is read again.
+          state = State::escaped;
+          if (c != '/') --i;
+        }
+        break;
+      case State::double_start:
+      case State::double_end:
+        if (alpha(c)) {
+          name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (ends_name(c)) {
+          const bool script = name == "script";
+          state = state == State::double_start ? (script ? State::doubled : State::escaped)
+                                               : (script ? State::escaped : State::doubled);
+        } else {
+          state = state == State::double_start ? State::escaped : State::doubled;
+          --i;  // read again
+        }
+        break;
+      case State::doubled:
+      case State::doubled_dash:
+      case State::doubled_dash_dash:
+        if (c == '-') {
+          state = state == State::doubled ? State::doubled_dash : State::doubled_dash_dash;
+        } else if (c == '<') {
+          state = State::doubled_lt;
+        } else {
+          state = c == '>' && state == State::doubled_dash_dash ? State::data : State::doubled;
+        }
+        break;
+      case State::doubled_lt:
+        if (c == '/') {
+          name.clear();
+          state = State::double_end;
+        } else {
+          state = State::doubled;
+          --i;
+        }
+        break;
+    }
+  }
+  return state >= State::doubled;
+}
+
 // The authoring rule for comment text, which is what round-trips.
 bool comment_can_hold(std::string_view text) {
   return !text.starts_with(">") && !text.starts_with("->") &&
@@ -162,6 +265,7 @@ struct Quirks {
       }
     }
     if (e.is_html("plaintext")) other = true;
+    if (e.is_html("script") && ends_double_escaped(e.child_text())) other = true;
     if ((e.is_html("pre") || e.is_html("textarea") || e.is_html("listing")) &&
         !e.children.empty() && e.children.front().type == NodeType::text &&
         e.children.front().data.starts_with('\n')) {
