@@ -2,14 +2,11 @@
 
 #include <glib.h>
 
-#include <memory>
+#include "handles.hpp"
 
 namespace weft {
 
 namespace {
-struct UriDeleter {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
 std::optional<std::string> opt(const char* s) {
   return s ? std::optional<std::string>(s) : std::nullopt;
 }
@@ -17,13 +14,9 @@ std::optional<std::string> opt(const char* s) {
 
 Result<Url> Url::parse(std::string_view text) {
   const std::string owned(text);
-  GError* error = nullptr;
-  std::unique_ptr<GUri, UriDeleter> uri(g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, &error));
-  if (!uri) {
-    std::string message = "invalid address \"" + owned + "\": " + error->message;
-    g_error_free(error);
-    return fail(std::move(message));
-  }
+  ErrorOut error;
+  const Owned<GUri> uri = own(g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, error.out()));
+  if (!uri) return std::unexpected(from(error, "invalid address \"" + owned + "\""));
   Url url;
   url.scheme = g_uri_get_scheme(uri.get());
   url.host = g_uri_get_host(uri.get()) ? g_uri_get_host(uri.get()) : "";

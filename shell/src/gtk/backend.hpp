@@ -7,19 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "handles.hpp"
 #include "weft/app.hpp"
 #include "weft/bridge.hpp"
 #include "weft/serving.hpp"
 
 namespace weft::gtk {
-
-struct GObjectUnref {
-  void operator()(gpointer object) const {
-    if (object) g_object_unref(object);
-  }
-};
-template <typename T>
-using Ref = std::unique_ptr<T, GObjectUnref>;
 
 struct WindowHandle {
   std::string label;

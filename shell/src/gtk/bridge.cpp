@@ -94,7 +94,7 @@ Result<std::string> handle(BridgeState& state, JSCValue* message) {
   if (!parsed) return std::unexpected(parsed.error());
 
   JSCValue* args = jsc_value_object_get_property(message, "args");
-  std::unique_ptr<JSCValue, GObjectUnref> args_ref(args);
+  const auto args_ref = Ref<JSCValue>::adopt(args);
   if (args && !jsc_value_is_null(args) && !jsc_value_is_undefined(args)) {
     gchar* json = jsc_value_to_json(args, 0);
     const std::size_t size = json ? std::strlen(json) : 0;

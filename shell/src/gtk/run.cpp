@@ -49,7 +49,7 @@ WebKitWebContext* AppImpl::web_context(bool incognito, const std::optional<std::
     manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
                                               "base-cache-directory", cache.c_str(), nullptr);
   }
-  slot.reset(webkit_web_context_new_with_website_data_manager(manager));
+  slot = Ref<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager));
   g_object_unref(manager);
 
   // Must be set before the first web process starts. WebKit's own
