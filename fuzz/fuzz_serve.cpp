@@ -1,6 +1,6 @@
 // Request resolution over the embedded front end's real tables: whatever
-// the path, the answer is a file of the table with its own bytes, and only
-// HTML documents carry the policy.
+// the path, the answer is a file of the table with its own bytes, and HTML
+// documents and every answer typed text/html, and no other, carry the policy.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(!response->content_type.empty());
 
   require(count_header(*response, "Access-Control-Allow-Origin") == 1);
-  const bool html = response->found_key.ends_with(".html");
+  const bool html = response->found_key.ends_with(".html") || response->content_type == "text/html";
   require(count_header(*response, "Content-Security-Policy") == (html ? 1U : 0U));
   return 0;
 }

@@ -31,6 +31,21 @@ Result<CommandKey> parse_command_key(std::string_view key) {
   return CommandKey{rest.substr(0, bar), rest.substr(bar + 1)};
 }
 
+Result<void> check_message_text(std::string_view text) {
+  if (text.size() > kMaxMessageBytes)
+    return fail("call refused: more than " + std::to_string(kMaxMessageBytes) + " bytes");
+  if (text.find('\0') != std::string_view::npos) return fail("malformed call: U+0000 in the text");
+  // "\u0000", unless its backslash is itself escaped.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') continue;
+    const auto escape = text.substr(i + 1, 5);
+    if (escape.size() == 5 && escape[0] == 'u' && escape.substr(1) == "0000")
+      return fail("malformed call: U+0000 in a string");
+    ++i;  // the escaped character
+  }
+  return {};
+}
+
 std::string json_quote(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);

@@ -185,7 +185,9 @@ std::optional<Response> serve(const EmbeddedFiles& files, std::string_view path_
   response.content_type = content_type_for(name, response.body);
   response.headers.reserve(2);
   response.headers.emplace_back("Access-Control-Allow-Origin", options.origin);
-  if (options.content_security_policy && response.found_key.ends_with(".html")) {
+  // HTML documents, and every other answer the engine would show as a page.
+  const bool page = response.found_key.ends_with(".html") || response.content_type == "text/html";
+  if (options.content_security_policy && page) {
     auto policy = options.disable_csp_modification
                       ? merge_csp(*options.content_security_policy, HashSources{})
                       : merge_csp(*options.content_security_policy,

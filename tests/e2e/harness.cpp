@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -57,10 +59,19 @@ std::string make_temp_dir() {
   return dir;
 }
 
+long resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmRSS:")) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
 std::map<std::string, std::optional<std::string>> child_env(const std::string& display,
                                                             const std::string& home) {
   std::map<std::string, std::optional<std::string>> env{
       {"DISPLAY", display},
+      {"HOME", home},  // downloads land here
       {"WAYLAND_DISPLAY", std::nullopt},
       {"XDG_DATA_HOME", home + "/data"},
       {"XDG_CACHE_HOME", home + "/cache"},
@@ -227,16 +238,25 @@ void X11::close(::Window w) {
   XFlush(dpy_);
 }
 
-ReportServer::ReportServer(int port, std::map<std::string, std::string> pages)
-    : pages_(std::move(pages)) {
-  fd_ = socket(AF_INET, SOCK_STREAM, 0);
+ReportServer::ReportServer(int port, std::map<std::string, std::string> pages,
+                           std::map<std::string, std::string> raw_answers)
+    : pages_(std::move(pages)), raw_answers_(std::move(raw_answers)) {
+  // Not inherited: a program under test that outlives the server must not keep the port.
+  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int one = 1;
   setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd_, 64) != 0)
+  // The pages name the port, so suites of other builds on this machine take turns.
+  const auto deadline = std::chrono::steady_clock::now() + 10min;
+  while (bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (errno != EADDRINUSE || std::chrono::steady_clock::now() > deadline)
+      throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
+    std::this_thread::sleep_for(500ms);
+  }
+  if (listen(fd_, 64) != 0)
     throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
   thread_ = std::thread([this] { serve(); });
 }
@@ -297,6 +317,11 @@ void ReportServer::serve() {
     const auto sp2 = request.find(' ', sp1 + 1);
     const std::string method = request.substr(0, sp1);
     const std::string path = sp1 == std::string::npos ? "" : request.substr(sp1 + 1, sp2 - sp1 - 1);
+    if (const auto raw = raw_answers_.find(path); raw != raw_answers_.end()) {
+      (void)!write(client, raw->second.data(), raw->second.size());
+      close(client);
+      continue;
+    }
     std::string body = "ok";
     std::string type = "text/plain";
     if (method == "GET" && pages_.count(path)) {

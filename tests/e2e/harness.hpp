@@ -51,6 +51,8 @@ std::optional<int> wait_exit(Child& child, std::chrono::milliseconds timeout);
 std::map<std::string, std::optional<std::string>> child_env(const std::string& display,
                                                             const std::string& home);
 std::string make_temp_dir();
+// VmRSS of a process in KiB, 0 when it cannot be read.
+long resident_kib(pid_t pid);
 
 class X11 {
  public:
@@ -70,11 +72,13 @@ class X11 {
   Display* dpy_ = nullptr;
 };
 
-// Minimal HTTP/1.1 server on 127.0.0.1:<port>: serves fixed pages and keeps
-// the bodies POSTed to any other path.
+// Minimal HTTP/1.1 server on 127.0.0.1:<port>: serves fixed pages, sends
+// raw answers (status line, headers and body) as given, and keeps the
+// bodies POSTed to any other path.
 class ReportServer {
  public:
-  ReportServer(int port, std::map<std::string, std::string> pages);
+  ReportServer(int port, std::map<std::string, std::string> pages,
+               std::map<std::string, std::string> raw_answers = {});
   ~ReportServer();
   std::optional<std::string> wait_for(const std::string& path, std::chrono::milliseconds timeout);
 
@@ -82,6 +86,7 @@ class ReportServer {
   void serve();
   int fd_ = -1;
   std::map<std::string, std::string> pages_;
+  std::map<std::string, std::string> raw_answers_;
   std::map<std::string, std::string> posts_;
   std::mutex mutex_;
   std::condition_variable cv_;

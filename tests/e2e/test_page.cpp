@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <json-glib/json-glib.h>
 
+#include <algorithm>
+#include <atomic>
+
 #include "harness.hpp"
 
 namespace {
@@ -12,15 +15,48 @@ using namespace e2e;
 
 constexpr int kPort = 47811;
 
+// A hostile page on another origin, shown in the top frame after the
+// checks: it tries the bridge, the engine's message channel, framing the
+// application, and moving the top frame into it; then it goes back.
 const char* kRemotePage = R"(<!doctype html><title>Tiller Production</title><script>
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 (async () => {
   let out;
   try { out = { ok: true, value: await window.__shell.invoke('plugin:window|title') }; }
   catch (e) { out = { ok: false, error: String(e && e.message || e) }; }
   out.bridgePresent = typeof window.__shell === 'object';
+  out.channelPresent = typeof window.webkit === 'object';
+  const frame = document.createElement('iframe');
+  frame.src = 'weft://localhost/';
+  document.documentElement.appendChild(frame);
+  // Large posts: the engine converts each into the shell's process before
+  // any check of the shell runs. One at a time, for at most 15 s.
+  out.posted = 0;
+  const start = Date.now();
+  while (Date.now() - start < 15000 && out.posted < 200) {
+    try {
+      await window.webkit.messageHandlers.__weft.postMessage(new Uint8Array(1 << 20)).catch(() => {});
+      out.posted++;
+    } catch (e) {
+      break;
+    }
+  }
+  await sleep(3000);
   await fetch('/remote-report', { method: 'POST', body: JSON.stringify(out) });
+  // A file of no known type, as a page of the private origin.
+  try { location.href = 'weft://localhost/notes.md'; } catch (e) {}
+  await sleep(3000);
+  history.back();
 })();
 </script>)";
+
+// Answers that are not pages: no content, and a file to save.
+const std::map<std::string, std::string> kRawAnswers{
+    {"/no-content", "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"},
+    {"/download",
+     "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Disposition: "
+     "attachment; filename=\"saved.bin\"\r\nContent-Length: 4\r\nConnection: close\r\n\r\ndata"},
+};
 
 class Report {
  public:
@@ -70,20 +106,52 @@ class Report {
 struct ProgramRun {
   std::string report;
   std::string remote;
+  std::string back;
+  bool framed = false;     // a page of the application ran inside a frame
+  bool notes_ran = false;  // the inline handler of an embedded non-page ran
+  long rss_kib_at_report = 0;
+  long rss_kib_peak = 0;  // after the hostile page's posts
   int exit_code = -1;
   std::string stderr_text;
 };
 
+// Samples the resident size of a process until stopped.
+class MemoryWatch {
+ public:
+  explicit MemoryWatch(pid_t pid)
+      : thread_([this, pid](std::stop_token stop) {
+          while (!stop.stop_requested()) {
+            peak_ = std::max(peak_.load(), resident_kib(pid));
+            std::this_thread::sleep_for(200ms);
+          }
+        }) {}
+  long peak() const { return peak_; }
+
+ private:
+  std::atomic<long> peak_{0};
+  std::jthread thread_;
+};
+
 // One life of the program: load the checks page, let it report, follow it
-// to the remote page, then close the window.
-ProgramRun run_once(const VirtualDisplay& display, const std::string& home) {
-  ReportServer server(kPort, {{"/remote.html", kRemotePage}});
+// to the hostile page and back, then close the window. `full` runs wait for
+// every step and watch the memory of the shell's process meanwhile.
+ProgramRun run_once(const VirtualDisplay& display, const std::string& home, bool full) {
+  ReportServer server(kPort, {{"/remote.html", kRemotePage}}, kRawAnswers);
   Child child = spawn(KESTREL_OPEN_E2E, child_env(display.name(), home));
   ProgramRun run;
   auto report = server.wait_for("/report", 90s);
-  auto remote = report ? server.wait_for("/remote-report", 30s) : std::nullopt;
   run.report = report.value_or("");
-  run.remote = remote.value_or("");
+  if (report && full) {
+    run.rss_kib_at_report = resident_kib(child.pid);
+    {
+      const MemoryWatch watch(child.pid);
+      run.remote = server.wait_for("/remote-report", 60s).value_or("");
+      run.rss_kib_peak = watch.peak();
+    }
+    run.back = server.wait_for("/back-report", 30s).value_or("");
+    run.framed = server.wait_for("/framed", 0ms).has_value();
+    run.notes_ran = server.wait_for("/notes-ran", 0ms).has_value();
+  }
   X11 x(display.name());
   if (auto window = x.find_window("Tiller Production", 10s)) x.close(*window);
   run.exit_code = wait_exit(child, 30s).value_or(-1);
@@ -96,8 +164,8 @@ class Page : public testing::Test {
   static void SetUpTestSuite() {
     display_ = new VirtualDisplay();
     const std::string home = make_temp_dir();
-    first_ = new ProgramRun(run_once(*display_, home));
-    second_ = new ProgramRun(run_once(*display_, home));
+    first_ = new ProgramRun(run_once(*display_, home, true));
+    second_ = new ProgramRun(run_once(*display_, home, false));
   }
   static void TearDownTestSuite() {
     delete first_;
@@ -142,7 +210,8 @@ TEST_F(Page, ServingRules) {
       {"post", "text/html", "<!DOCTYPE html>", true},
       {"doubled", "text/javascript", "// Runs inside", false},
       {"backslash", "text/javascript", "// Runs inside", false},
-      {"headers", "text/html", "/*", false},
+      {"headers", "text/html", "/*", true},
+      {"notes", "text/html", "<img", true},
       {"favicon", "image/vnd.microsoft.icon", "", false},
       {"svg", "image/svg+xml", "<svg", false},
       {"css", "text/css", "body", false},
@@ -179,6 +248,9 @@ TEST_F(Page, StorageWorksAndOutlivesTheProcess) {
 TEST_F(Page, BridgeAnswersGrantedQueriesAndRefusesTheRest) {
   const Report r = first();
   EXPECT_EQ(r.text("bridgePresent"), "true");
+  // The shell's message handler lives in a script world of its own: not
+  // even the application's scripts can post to it directly.
+  EXPECT_EQ(r.text("channelPresent"), "false");
   EXPECT_EQ(r.text("bridge.plugin:app|version.value"), "1.0.0");
   EXPECT_EQ(r.text("bridge.plugin:app|name.value"), "Tiller Production");
   EXPECT_EQ(r.text("bridge.plugin:app|identifier.value"), "com.kestrel.open");
@@ -198,11 +270,49 @@ TEST_F(Page, BridgeAnswersGrantedQueriesAndRefusesTheRest) {
 }
 
 TEST_F(Page, RemotePageIsRefusedEvenForAGrantedCommand) {
-  ASSERT_FALSE(first_->remote.empty());
+  ASSERT_FALSE(first_->remote.empty()) << first_->stderr_text;
   const Report remote(first_->remote);
   EXPECT_EQ(remote.text("ok"), "false");
-  EXPECT_NE(remote.text("error").find("plugin:window|title"), std::string::npos)
-      << remote.text("error");
+  EXPECT_EQ(remote.text("bridgePresent"), "false");
+}
+
+TEST_F(Page, RemotePageHasNoChannelToPostTo) {
+  ASSERT_FALSE(first_->remote.empty());
+  const Report remote(first_->remote);
+  EXPECT_EQ(remote.text("channelPresent"), "false");
+  EXPECT_EQ(remote.text("posted"), "0");
+  // Where the posts reach the shell, this process grows by hundreds of MiB within seconds.
+  const long growth_mib = (first_->rss_kib_peak - first_->rss_kib_at_report) / 1024;
+  EXPECT_LT(growth_mib, 200) << "from " << first_->rss_kib_at_report / 1024 << " MiB";
+}
+
+TEST_F(Page, ApplicationPagesAreNeverShownInAFrame) {
+  // Neither inside the hostile page nor inside one of the application's own.
+  EXPECT_FALSE(first_->framed);
+}
+
+TEST_F(Page, HostilePageCannotOpenAnEmbeddedFileAsAPage) {
+  EXPECT_FALSE(first_->notes_ran);
+  const Report r = first();
+  EXPECT_EQ(r.text("serving.notes.type"), "text/html");
+  EXPECT_TRUE(r.has("serving.notes.csp"));
+}
+
+TEST_F(Page, BridgeOutlivesNavigationsThatLeaveThePageShown) {
+  const Report r = first();
+  for (const char* step : {"afterNoContent", "afterDownload"})
+    EXPECT_EQ(r.text(std::string(step) + ".value"), "Tiller Production")
+        << step << ": " << r.text(std::string(step) + ".error");
+  ASSERT_FALSE(first_->back.empty()) << "no report after going back";
+  const Report back(first_->back);
+  EXPECT_EQ(back.text("title.value"), "Tiller Production") << back.text("title.error");
+}
+
+TEST_F(Page, NulInAKeyOrLabelIsRefused) {
+  const Report r = first();
+  EXPECT_EQ(r.text("bridge.label.value.width"), "1200");
+  for (const char* call : {"nulKey", "nulLabel"})
+    EXPECT_EQ(r.text(std::string("bridge.") + call + ".ok"), "false") << call;
 }
 
 TEST_F(Page, ManyRequestsAtOnceAllAnswerCorrectly) {

@@ -113,9 +113,9 @@ TEST_F(Serve, ResolvesRequestsToTableKeys) {
     EXPECT_EQ(r->content_type, c.type) << c.path;
     EXPECT_EQ(r->body, serving_test::tables().originals.at(c.key)) << c.path;
     EXPECT_EQ(header(*r, "Access-Control-Allow-Origin"), "weft://localhost") << c.path;
-    // Only HTML answers carry the policy.
+    // Every answer typed as a page carries the policy, whatever the file's name.
     EXPECT_EQ(header(*r, "Content-Security-Policy").has_value(),
-              std::string_view(c.key).ends_with(".html"))
+              std::string_view(c.key).ends_with(".html") || c.type == std::string_view("text/html"))
         << c.path;
   }
 }

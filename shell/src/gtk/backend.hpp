@@ -46,6 +46,9 @@ class AppImpl final : public App {
 // Answers every request to the private scheme from the embedded files.
 void register_private_scheme(WebKitWebContext* context, AppImpl& app);
 
+// Shows the private origin's pages only as the top document of `webview`.
+void keep_private_pages_out_of_frames(WebKitWebView* webview);
+
 // Creates one window with its web view and starts loading its page.
 Result<WindowHandle> create_window(AppImpl& app, const WindowSettings& settings);
 

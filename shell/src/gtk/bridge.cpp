@@ -1,124 +1,92 @@
 // window.__shell.invoke(key, args): a promise answered by the shell after
 // the permission authority has admitted the call.
-#include <cstring>
+//
+// What keeps other pages out: the message handler exists only in the
+// shell's own script world, and the only script in that world is injected
+// into the top frame of the private origin's pages. No page script of any
+// origin, and no frame, can post to the shell; the private scheme is
+// display-isolated, so other origins can neither frame nor open its pages.
 #include <exception>
 #include <string>
 
 #include "gtk/backend.hpp"
+#include "gtk/bridge_scripts.hpp"
 
 namespace weft::gtk {
 
 namespace {
 
 constexpr const char* kHandlerName = "__weft";
+constexpr const char* kWorldName = "weft-bridge";
+constexpr const char* kStateKey = "weft-bridge";
 
-// Per web view: the token that the current document's bridge carries. A
-// frame of another origin cannot read it, and it changes with every load,
-// so only the top document of the current load can use the channel.
-struct BridgeState {
+struct Bridge {
   AppImpl* app;
   WebKitWebView* webview;
-  std::string token;
 };
 
-std::string new_token() {
-  gchar* uuid = g_uuid_string_random();
-  std::string out(uuid);
-  g_free(uuid);
-  return out;
+std::string replaced(std::string text, std::string_view name, std::string_view value) {
+  for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
+    text.replace(at, name.size(), value);
+  return text;
 }
 
-std::string bridge_script(const std::string& token) {
-  return "(() => {\n"
-         "  const channel = window.webkit && window.webkit.messageHandlers &&\n"
-         "      window.webkit.messageHandlers." +
-         std::string(kHandlerName) +
-         ";\n"
-         "  if (!channel) return;\n"
-         "  const token = " +
-         json_quote(token) +
-         ";\n"
-         "  const invoke = (key, args) => {\n"
-         "    if (typeof key !== 'string') return Promise.reject(new Error('command key must be a "
-         "string'));\n"
-         "    let payload = null;\n"
-         "    try { payload = args === undefined ? null : JSON.parse(JSON.stringify(args)); }\n"
-         "    catch (e) { return Promise.reject(new Error('arguments must be JSON: ' + "
-         "e.message)); }\n"
-         "    return channel.postMessage({ token, key, args: payload })\n"
-         "        .catch((e) => { throw new Error(typeof e === 'string' ? e : (e && e.message) || "
-         "String(e)); });\n"
-         "  };\n"
-         "  Object.defineProperty(window, '__shell', { value: Object.freeze({ invoke }),\n"
-         "                                              writable: false, configurable: false });\n"
-         "})();\n";
-}
-
-void install_script(BridgeState& state) {
-  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(state.webview);
-  webkit_user_content_manager_remove_all_scripts(content);
-  state.token = new_token();
-  const std::string source = bridge_script(state.token);
+// Into the top frame of the private origin's pages only; `world` null for
+// the page's own world.
+void add_script(WebKitUserContentManager* content, const std::string& source, const char* world) {
+  static const gchar* const kOwnPages[] = {"weft://localhost/*", nullptr};
+  constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+  constexpr auto start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
   WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      world ? webkit_user_script_new_for_world(source.c_str(), frames, start, world, kOwnPages,
+                                               nullptr)
+            : webkit_user_script_new(source.c_str(), frames, start, kOwnPages, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_STARTED) install_script(*static_cast<BridgeState*>(data));
+// A string from the engine, read with its length.
+std::string text_of(JSCValue* value) {
+  const auto bytes = own(jsc_value_to_string_as_bytes(value));
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return std::string(data ? data : "", size);
 }
 
-std::string string_property(JSCValue* object, const char* name, bool& ok) {
-  JSCValue* value = jsc_value_object_get_property(object, name);
-  ok = value && jsc_value_is_string(value);
-  std::string out;
-  if (ok) {
-    gchar* text = jsc_value_to_string(value);
-    out = text;
-    g_free(text);
-  }
-  if (value) g_object_unref(value);
-  return out;
-}
+Result<std::string> handle(Bridge& bridge, JSCValue* message) {
+  if (!jsc_value_is_string(message)) return fail("malformed call: expected the bridge's text");
+  const std::string text = text_of(message);
+  if (auto checked = check_message_text(text); !checked) return std::unexpected(checked.error());
 
-Result<std::string> handle(BridgeState& state, JSCValue* message) {
-  if (!jsc_value_is_object(message)) return fail("malformed call: expected an object");
-  bool ok = false;
-  const std::string token = string_property(message, "token", ok);
-  if (!ok || token != state.token) return fail("call refused: not from the current page's bridge");
-  const std::string key = string_property(message, "key", ok);
-  if (!ok) return fail("malformed call: the command key must be a string");
+  JSCContext* context = jsc_value_get_context(message);
+  const auto call = Ref<JSCValue>::adopt(jsc_value_new_from_json(context, text.c_str()));
+  jsc_context_clear_exception(context);
+  if (!call || !jsc_value_is_object(call.get())) return fail("malformed call: expected an object");
+  const auto key_value = Ref<JSCValue>::adopt(jsc_value_object_get_property(call.get(), "key"));
+  if (!key_value || !jsc_value_is_string(key_value.get()))
+    return fail("malformed call: the command key must be a string");
+  const std::string key = text_of(key_value.get());
   auto parsed = parse_command_key(key);
   if (!parsed) return std::unexpected(parsed.error());
+  const auto args = Ref<JSCValue>::adopt(jsc_value_object_get_property(call.get(), "args"));
 
-  JSCValue* args = jsc_value_object_get_property(message, "args");
-  const auto args_ref = Ref<JSCValue>::adopt(args);
-  if (args && !jsc_value_is_null(args) && !jsc_value_is_undefined(args)) {
-    gchar* json = jsc_value_to_json(args, 0);
-    const std::size_t size = json ? std::strlen(json) : 0;
-    g_free(json);
-    if (size > kMaxArgsBytes) return fail("arguments too large for " + key);
-  }
-
-  const WindowHandle* caller = state.app->find_webview(state.webview);
+  const WindowHandle* caller = bridge.app->find_webview(bridge.webview);
   if (!caller) return fail("call refused: the calling window is closing");
-  const gchar* uri = webkit_web_view_get_uri(state.webview);
+  const gchar* uri = webkit_web_view_get_uri(bridge.webview);
   const std::string page = uri ? uri : "";
   AccessRequest request{key, caller->label, caller->label,
                         CallOrigin{is_private_origin(page), page}};
-  if (auto refusal = state.app->context().permission_authority.check(request))
+  if (auto refusal = bridge.app->context().permission_authority.check(request))
     return std::unexpected(*refusal);
-  return run_command(*state.app, *caller, *parsed, args);
+  return run_command(*bridge.app, *caller, *parsed, args.get());
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                    gpointer data) {
-  auto& state = *static_cast<BridgeState*>(data);
+                    gpointer webview) {
+  auto* bridge = static_cast<Bridge*>(g_object_get_data(G_OBJECT(webview), kStateKey));
   Result<std::string> result = fail("internal error");
   try {
-    result = handle(state, message);
+    if (bridge) result = handle(*bridge, message);
   } catch (const std::exception& e) {
     result = fail(std::string("internal error: ") + e.what());
   } catch (...) {
@@ -128,27 +96,31 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     webkit_script_message_reply_return_error_message(reply, result.error().message.c_str());
     return TRUE;
   }
-  JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message), result->c_str());
-  webkit_script_message_reply_return_value(reply, value);
-  g_object_unref(value);
+  // The page's side parses the JSON text itself.
+  const auto value = Ref<JSCValue>::adopt(jsc_value_new_string_from_bytes(
+      jsc_value_get_context(message), own(g_bytes_new(result->data(), result->size())).get()));
+  webkit_script_message_reply_return_value(reply, value.get());
   return TRUE;
 }
 
 }  // namespace
 
 void install_bridge(AppImpl& app, WebKitWebView* webview) {
-  auto* state = new BridgeState{&app, webview, {}};
+  g_object_set_data_full(G_OBJECT(webview), kStateKey, new Bridge{&app, webview},
+                         [](gpointer data) { delete static_cast<Bridge*>(data); });
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(webview);
   const std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
-  g_signal_connect_data(content, signal.c_str(), G_CALLBACK(on_message), state, nullptr,
-                        G_CONNECT_DEFAULT);
+  // Disconnected when the view goes.
+  g_signal_connect_object(content, signal.c_str(), G_CALLBACK(on_message), webview,
+                          G_CONNECT_DEFAULT);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName,
-                                                                         nullptr);
-  // The state lives as long as the view; freed with the load handler.
-  g_signal_connect_data(
-      webview, "load-changed", G_CALLBACK(on_load_changed), state,
-      [](gpointer data, GClosure*) { delete static_cast<BridgeState*>(data); }, G_CONNECT_DEFAULT);
-  install_script(*state);
+                                                                         kWorldName);
+  add_script(content, kBridgePageScript, nullptr);
+  add_script(content,
+             replaced(replaced(kBridgeChannelScript, "WEFT_MAX_MESSAGE_BYTES",
+                               std::to_string(kMaxMessageBytes)),
+                      "WEFT_HANDLER_NAME", kHandlerName),
+             kWorldName);
 }
 
 }  // namespace weft::gtk

@@ -107,6 +107,31 @@ void register_private_scheme(WebKitWebContext* context, AppImpl& app) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  // Pages of other schemes can neither frame these pages nor open or link
+  // to them. Not "local": that would let the pages load file: addresses.
+  webkit_security_manager_register_uri_scheme_as_display_isolated(security, scheme.c_str());
+}
+
+namespace {
+
+// The engine does not apply frame-ancestors to answers of a custom scheme:
+// refuse every page of the private origin that is not the top document.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+  const gchar* uri =
+      webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+  if (!uri || !is_private_origin(uri)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+}  // namespace
+
+void keep_private_pages_out_of_frames(WebKitWebView* webview) {
+  g_signal_connect(webview, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
 }
 
 }  // namespace weft::gtk

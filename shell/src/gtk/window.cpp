@@ -211,6 +211,7 @@ Result<WindowHandle> create_window(AppImpl& app, const WindowSettings& s) {
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(webview));
 
   install_bridge(app, webview);
+  keep_private_pages_out_of_frames(webview);
 
   const std::string address = page_address(s.url);
   webkit_web_view_load_uri(webview, address.c_str());

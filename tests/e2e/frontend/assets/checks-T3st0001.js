@@ -2,6 +2,37 @@
 // sees to the test's loopback server.
 const REPORT = 'http://127.0.0.1:47811';
 const report = { origin: location.origin, href: location.href };
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const post = (path, body) =>
+  fetch(REPORT + path, { method: 'POST', mode: 'no-cors', body: JSON.stringify(body) });
+
+async function call(key, args) {
+  try {
+    return { ok: true, value: await window.__shell.invoke(key, args) };
+  } catch (e) {
+    return { ok: false, error: String(e && e.message || e) };
+  }
+}
+
+// Back from the hostile page: the bridge of this page must answer again,
+// whether the engine restored it from its cache or loaded it afresh.
+async function backAgain(restored) {
+  sessionStorage.setItem('phase', 'done');
+  await post('/back-report', { restored, title: await call('plugin:window|title') });
+}
+window.addEventListener('pageshow', (e) => {
+  if (e.persisted && sessionStorage.getItem('phase') === 'away') backAgain(true);
+});
+
+if (window.top !== window) {
+  // The application's pages must never be shown inside a frame.
+  await post('/framed', { href: location.href, ancestors: Array.from(location.ancestorOrigins || []) });
+  throw new Error('framed');
+}
+if (sessionStorage.getItem('phase') === 'away') {
+  await backAgain(false);
+  throw new Error('checked after coming back');
+}
 
 report.inlineListed = window.__inlineListed === true;
 report.themeInit = window.__themeInit === true;
@@ -39,21 +70,15 @@ const paths = {
   root: '/', bare: location.origin, index: '/index', query: '/assets/checks-T3st0001.js?v=2',
   fragment: '/assets/checks-T3st0001.js#top', trailing: '/robots.txt/', escaped: '/%69ndex.html',
   project: '/projects/42', api: '/api/auth/me', doubled: '/assets//checks-T3st0001.js',
-  backslash: '/assets\\checks-T3st0001.js', headers: '/_headers', favicon: '/favicon.ico',
+  backslash: '/assets\\checks-T3st0001.js', headers: '/_headers', notes: '/notes.md', favicon: '/favicon.ico',
   svg: '/placeholder.svg', css: '/assets/style-T3st0001.css', docs: '/docs',
 };
 report.serving = {};
 for (const [name, path] of Object.entries(paths)) report.serving[name] = await probe(path);
 report.serving.post = await probe('/api/auth/me', { method: 'POST', body: '{"a":1}' });
 
-async function call(key, args) {
-  try {
-    return { ok: true, value: await window.__shell.invoke(key, args) };
-  } catch (e) {
-    return { ok: false, error: String(e && e.message || e) };
-  }
-}
 report.bridgePresent = typeof window.__shell === 'object';
+report.channelPresent = typeof window.webkit === 'object';
 report.bridge = {};
 for (const key of ['plugin:app|version', 'plugin:app|name', 'plugin:app|identifier',
                    'plugin:window|title', 'plugin:window|inner_size', 'plugin:window|is_resizable',
@@ -62,6 +87,9 @@ for (const key of ['plugin:app|version', 'plugin:app|name', 'plugin:app|identifi
   report.bridge[key] = await call(key);
 }
 report.bridge.bigArgs = await call('plugin:window|title', { blob: 'x'.repeat(2 << 20) });
+report.bridge.nulKey = await call('plugin:window|title\u0000x');
+report.bridge.nulLabel = await call('plugin:window|inner_size', { label: 'main\u0000other' });
+report.bridge.label = await call('plugin:window|inner_size', { label: 'main' });
 
 // Many requests at once: every answer complete and equal to a lone fetch.
 const files = ['/index.html', '/theme-init.js', '/assets/checks-T3st0001.js',
@@ -85,6 +113,20 @@ for (let i = 0; i < rounds; i++) {
 const results = await Promise.all(jobs);
 report.stress = { requests: results.length, good: results.filter(Boolean).length };
 
-await fetch(REPORT + '/report', { method: 'POST', mode: 'no-cors', body: JSON.stringify(report) });
+// An own page inside a frame of this one: refused like any other framing.
+const frame = document.createElement('iframe');
+frame.src = '/?in-a-frame';
+document.body.appendChild(frame);
+
+// Navigations that never replace this page: it stays on screen, and so must its bridge.
+location.href = REPORT + '/no-content';
+await sleep(1500);
+report.afterNoContent = await call('plugin:window|title');
+location.href = REPORT + '/download';
+await sleep(1500);
+report.afterDownload = await call('plugin:window|title');
+
+await post('/report', report);
 document.getElementById('root').textContent = 'done';
+sessionStorage.setItem('phase', 'away');
 location.href = REPORT + '/remote.html';

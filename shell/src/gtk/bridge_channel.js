@@ -1,0 +1,33 @@
+// Runs in the shell's own script world of the application's top frame, the
+// only world where the shell's message handler exists. Passes each call of
+// the page's invoke() to the shell as one string of bounded length.
+(() => {
+  const limit = WEFT_MAX_MESSAGE_BYTES;
+  const answer = (id, ok, text) =>
+    document.dispatchEvent(
+      new CustomEvent('weft:answer', { detail: id + ':' + (ok ? '1' : '0') + ':' + text }));
+  // UTF-8 length, counted only when the UTF-16 length leaves a doubt.
+  const tooLong = (text) =>
+    text.length > limit || (text.length * 3 > limit && new TextEncoder().encode(text).length > limit);
+  document.addEventListener('weft:invoke', (event) => {
+    const text = event.detail;
+    if (typeof text !== 'string') return;
+    const id = text.slice(0, text.indexOf(':'));
+    const message = text.slice(id.length + 1);
+    if (tooLong(message)) {
+      answer(id, false, 'call refused: more than ' + limit + ' bytes');
+      return;
+    }
+    // Looked up on every call: a handle kept from before stays dead once
+    // the shell has registered the handler again.
+    const channel = window.webkit && window.webkit.messageHandlers &&
+        window.webkit.messageHandlers.WEFT_HANDLER_NAME;
+    if (!channel) {
+      answer(id, false, 'call refused: the shell does not answer this page');
+      return;
+    }
+    channel.postMessage(message).then(
+        (json) => answer(id, true, json),
+        (e) => answer(id, false, typeof e === 'string' ? e : (e && e.message) || String(e)));
+  });
+})();
