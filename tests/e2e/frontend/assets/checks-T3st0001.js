@@ -49,6 +49,11 @@ try {
   report.storage = 'error: ' + e.message;
 }
 
+// An own page inside a frame of this one: refused like any other framing.
+const frame = document.createElement('iframe');
+frame.src = '/?in-a-frame';
+document.body.appendChild(frame);
+
 async function probe(path, init) {
   try {
     const r = await fetch(path, init);
@@ -112,11 +117,6 @@ for (let i = 0; i < rounds; i++) {
 }
 const results = await Promise.all(jobs);
 report.stress = { requests: results.length, good: results.filter(Boolean).length };
-
-// An own page inside a frame of this one: refused like any other framing.
-const frame = document.createElement('iframe');
-frame.src = '/?in-a-frame';
-document.body.appendChild(frame);
 
 // Navigations that never replace this page: it stays on screen, and so must its bridge.
 location.href = REPORT + '/no-content';
