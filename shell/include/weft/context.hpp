@@ -18,7 +18,8 @@ struct HostContext {
   std::optional<Image> app_icon;
   DefaultWindowIcon default_window_icon;
   PermissionAuthority permission_authority;
-  std::unique_ptr<EmbeddedFiles> embedded_files;
+  // Shared with the requests being answered while the application runs.
+  std::shared_ptr<EmbeddedFiles> embedded_files;
   std::optional<std::vector<std::string>> global_scripts;
 };
 

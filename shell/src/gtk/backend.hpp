@@ -12,7 +12,24 @@
 #include "weft/bridge.hpp"
 #include "weft/serving.hpp"
 
+namespace weft::detail {
+template <>
+struct Free<WebKitUserScript> {
+  void operator()(WebKitUserScript* p) const { webkit_user_script_unref(p); }
+};
+template <>
+struct Free<WebKitNetworkProxySettings> {
+  void operator()(WebKitNetworkProxySettings* p) const { webkit_network_proxy_settings_free(p); }
+};
+}  // namespace weft::detail
+
 namespace weft::gtk {
+
+// What answering a request needs, shared by the app and every request in flight.
+struct Serving {
+  std::shared_ptr<const EmbeddedFiles> files;
+  ServeOptions options;
+};
 
 struct WindowHandle {
   std::string label;
@@ -26,7 +43,7 @@ class AppImpl final : public App {
   ~AppImpl() override;
 
   [[nodiscard]] const HostContext& context() const override { return context_; }
-  [[nodiscard]] const ServeOptions& serve_options() const { return serve_options_; }
+  [[nodiscard]] const std::shared_ptr<const Serving>& serving() const { return serving_; }
 
   // The web context all windows share, made on first use.
   WebKitWebContext* web_context(bool incognito, const std::optional<std::string>& data_dir);
@@ -37,7 +54,7 @@ class AppImpl final : public App {
 
  private:
   HostContext context_;
-  ServeOptions serve_options_;
+  std::shared_ptr<const Serving> serving_;
   Ref<WebKitWebContext> shared_context_;
   Ref<WebKitWebContext> ephemeral_context_;
   std::vector<WindowHandle> windows_;
@@ -59,8 +76,5 @@ void install_bridge(AppImpl& app, WebKitWebView* webview);
 // JSON text. Commands this shell does not carry out give an error.
 Result<std::string> run_command(AppImpl& app, const WindowHandle& caller, const CommandKey& key,
                                 JSCValue* args);
-
-// Where a page address comes from: the private origin or elsewhere.
-bool is_private_origin(std::string_view uri);
 
 }  // namespace weft::gtk

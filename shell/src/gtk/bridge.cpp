@@ -11,6 +11,7 @@
 
 #include "gtk/backend.hpp"
 #include "gtk/bridge_scripts.hpp"
+#include "weft/origin.hpp"
 
 namespace weft::gtk {
 
@@ -37,12 +38,11 @@ void add_script(WebKitUserContentManager* content, const std::string& source, co
   static const gchar* const kOwnPages[] = {"weft://localhost/*", nullptr};
   constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
   constexpr auto start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
-  WebKitUserScript* script =
+  const Owned<WebKitUserScript> script(
       world ? webkit_user_script_new_for_world(source.c_str(), frames, start, world, kOwnPages,
                                                nullptr)
-            : webkit_user_script_new(source.c_str(), frames, start, kOwnPages, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+            : webkit_user_script_new(source.c_str(), frames, start, kOwnPages, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
 }
 
 // A string from the engine, read with its length.

@@ -3,6 +3,7 @@
 #include <glib/gstdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,25 +13,22 @@ namespace weft::gtk {
 
 namespace {
 
-ServeOptions serve_options_for(const HostSettings& settings) {
+std::shared_ptr<const Serving> serving_for(const HostContext& context) {
   ServeOptions options;
   options.origin = std::string(kPrivateOrigin);
-  options.content_security_policy = settings.security.contentSecurityPolicy;
-  options.disable_csp_modification = settings.security.disableCspModification;
-  return options;
+  options.content_security_policy = context.configuration.security.contentSecurityPolicy;
+  options.disable_csp_modification = context.configuration.security.disableCspModification;
+  return std::make_shared<const Serving>(Serving{context.embedded_files, std::move(options)});
 }
 
 std::string in_user_dir(const char* base, const std::string& identifier) {
-  gchar* path = g_build_filename(base, identifier.c_str(), nullptr);
-  std::string out(path);
-  g_free(path);
-  return out;
+  return own(g_build_filename(base, identifier.c_str(), nullptr)).get();
 }
 
 }  // namespace
 
 AppImpl::AppImpl(HostContext context)
-    : context_(std::move(context)), serve_options_(serve_options_for(context_.configuration)) {}
+    : context_(std::move(context)), serving_(serving_for(context_)) {}
 
 AppImpl::~AppImpl() = default;
 
@@ -39,18 +37,18 @@ WebKitWebContext* AppImpl::web_context(bool incognito, const std::optional<std::
   if (slot) return slot.get();
 
   const std::string& id = context_.configuration.identifier;
-  WebKitWebsiteDataManager* manager = nullptr;
+  Ref<WebKitWebsiteDataManager> manager;
   if (incognito) {
-    manager = webkit_website_data_manager_new_ephemeral();
+    manager = Ref<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
   } else {
     // Browser storage persists between runs, under the program's identifier.
     const std::string data = data_dir ? *data_dir : in_user_dir(g_get_user_data_dir(), id);
     const std::string cache = in_user_dir(g_get_user_cache_dir(), id);
-    manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
-                                              "base-cache-directory", cache.c_str(), nullptr);
+    manager = Ref<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   }
-  slot = Ref<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager));
-  g_object_unref(manager);
+  slot =
+      Ref<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
 
   // Must be set before the first web process starts. WebKit's own
   // environment switch still turns it off where it cannot work (root in CI).
@@ -71,14 +69,37 @@ const WindowHandle* AppImpl::find_webview(const WebKitWebView* webview) const {
   return nullptr;
 }
 
-bool is_private_origin(std::string_view uri) {
-  const std::string_view origin = kPrivateOrigin;
-  if (!uri.starts_with(origin)) return false;
-  return uri.size() == origin.size() || uri[origin.size()] == '/' || uri[origin.size()] == '?' ||
-         uri[origin.size()] == '#';
+namespace {
+
+void apply_proxy(WebKitWebContext* context, const Url& proxy) {
+  WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(context);
+  const std::string address = proxy.to_string();
+  const Owned<WebKitNetworkProxySettings> settings(
+      webkit_network_proxy_settings_new(address.c_str(), nullptr));
+  webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
+                                                         settings.get());
 }
 
-namespace {
+// Settings of the whole program that the configuration gives per window:
+// each web context takes the proxy of the first window using it that names
+// one, and the first window naming a theme sets it for the toolkit.
+void apply_program_settings(AppImpl& app) {
+  std::vector<WebKitWebContext*> proxied;
+  bool themed = false;
+  for (const WindowSettings& s : app.context().configuration.windows) {
+    if (!s.create) continue;
+    WebKitWebContext* context = app.web_context(s.incognito, s.dataDirectory);
+    if (s.proxyUrl && std::ranges::find(proxied, context) == proxied.end()) {
+      apply_proxy(context, *s.proxyUrl);
+      proxied.push_back(context);
+    }
+    if (s.theme && !themed) {
+      g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                   *s.theme == Theme::dark, nullptr);
+      themed = true;
+    }
+  }
+}
 
 void on_window_destroy(GtkWidget* widget, gpointer data) {
   auto* app = static_cast<AppImpl*>(data);
@@ -107,6 +128,7 @@ Result<void> run(Builder builder, HostContext context) {
     if (auto done = setup(*app); !done) return std::unexpected(done.error());
   }
 
+  gtk::apply_program_settings(*app);
   for (const WindowSettings& settings : app->context().configuration.windows) {
     if (!settings.create) continue;
     auto window = gtk::create_window(*app, settings);

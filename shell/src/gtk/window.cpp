@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gtk/backend.hpp"
+#include "weft/origin.hpp"
 
 namespace weft::gtk {
 
@@ -15,19 +16,6 @@ constexpr bool kDebugBuild = false;
 #else
 constexpr bool kDebugBuild = true;
 #endif
-
-std::string page_address(const WindowUrl& url) {
-  if (const auto* path = std::get_if<std::string>(&url.target)) {
-    std::string_view p = *path;
-    while (!p.empty() && p.front() == '/') p.remove_prefix(1);
-    // A folder's index page is shown at the folder's address, as a web
-    // server would, so routers that read the path see "/".
-    constexpr std::string_view index = "index.html";
-    if (p == index || p.ends_with("/" + std::string(index))) p.remove_suffix(index.size());
-    return std::string(kPrivateOrigin) + "/" + std::string(p);
-  }
-  return std::get<Url>(url.target).to_string();
-}
 
 int to_px(double logical) { return static_cast<int>(std::lround(logical)); }
 
@@ -121,50 +109,44 @@ void apply_icon(GtkWindow* window, const HostContext& context) {
       icon.rgba.size() < static_cast<std::size_t>(icon.width) * icon.height * 4)
     return;
   // Refers to the constant pixels; the pixbuf neither copies nor frees them.
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(
+  const auto pixbuf = Ref<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
       icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-      static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr);
-  gtk_window_set_icon(window, pixbuf);
-  g_object_unref(pixbuf);
+      static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr));
+  gtk_window_set_icon(window, pixbuf.get());
 }
 
-WebKitSettings* make_settings(const WindowSettings& s) {
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_javascript(settings, !s.javascriptDisabled);
-  webkit_settings_set_enable_developer_extras(settings, s.devtools.value_or(kDebugBuild));
-  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
-  if (s.userAgent) webkit_settings_set_user_agent(settings, s.userAgent->c_str());
+Ref<WebKitSettings> make_settings(const WindowSettings& s) {
+  auto settings = Ref<WebKitSettings>::adopt(webkit_settings_new());
+  webkit_settings_set_enable_javascript(settings.get(), !s.javascriptDisabled);
+  webkit_settings_set_enable_developer_extras(settings.get(), s.devtools.value_or(kDebugBuild));
+  webkit_settings_set_javascript_can_access_clipboard(settings.get(), TRUE);
+  if (s.userAgent) webkit_settings_set_user_agent(settings.get(), s.userAgent->c_str());
   return settings;
 }
 
-void apply_proxy(WebKitWebContext* context, const WindowSettings& s) {
-  if (!s.proxyUrl) return;
-  WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(context);
-  const std::string address = s.proxyUrl->to_string();
-  WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(address.c_str(), nullptr);
-  webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
-                                                         proxy);
-  webkit_network_proxy_settings_free(proxy);
+// The web view with its own content manager; owned by the window it joins.
+WebKitWebView* make_webview(AppImpl& app, const WindowSettings& s) {
+  const auto content = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  auto* webview = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(s.incognito, s.dataDirectory),
+      "user-content-manager", content.get(), "settings", make_settings(s).get(), nullptr));
+  if (s.transparent) {
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(webview, &clear);
+  } else if (s.backgroundColor) {
+    const GdkRGBA color = to_rgba(*s.backgroundColor);
+    webkit_web_view_set_background_color(webview, &color);
+  }
+  if (!s.dragDropEnabled) gtk_drag_dest_unset(GTK_WIDGET(webview));
+  install_bridge(app, webview);
+  keep_private_pages_out_of_frames(webview);
+  return webview;
 }
 
-}  // namespace
-
-Result<WindowHandle> create_window(AppImpl& app, const WindowSettings& s) {
-  WebKitWebContext* context = app.web_context(s.incognito, s.dataDirectory);
-  apply_proxy(context, s);
-
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitSettings* settings = make_settings(s);
-  auto* webview =
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                   "user-content-manager", content, "settings", settings, nullptr));
-  g_object_unref(content);
-  g_object_unref(settings);
-
-  auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+// What the window manager is asked for: title, decorations, focus, stacking.
+void apply_hints(GtkWindow* window, const WindowSettings& s) {
   gtk_window_set_title(window, s.title.c_str());
   gtk_widget_set_name(GTK_WIDGET(window), s.label.c_str());
-  apply_size(window, s);
   gtk_window_set_resizable(window, s.resizable);
   gtk_window_set_deletable(window, s.closable);
   gtk_window_set_decorated(window, s.decorations);
@@ -177,44 +159,36 @@ Result<WindowHandle> create_window(AppImpl& app, const WindowSettings& s) {
   if (s.visibleOnAllWorkspaces) gtk_window_stick(window);
   if (s.maximized) gtk_window_maximize(window);
   if (s.fullscreen) gtk_window_fullscreen(window);
-  if (s.parent) {
-    for (const auto& other : app.windows())
-      if (other.label == *s.parent) gtk_window_set_transient_for(window, other.window);
-  }
-  if (s.theme) {
-    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
-                 *s.theme == Theme::dark, nullptr);
-  }
-  apply_icon(window, app.context());
-
   int removed = 0;
   if (!s.maximizable) removed |= GDK_FUNC_MAXIMIZE;
   if (!s.minimizable) removed |= GDK_FUNC_MINIMIZE;
   if (removed)
     g_signal_connect(window, "realize", G_CALLBACK(on_realize_functions), GINT_TO_POINTER(removed));
-
   if (s.transparent) {
     GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window));
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen))
       gtk_widget_set_visual(GTK_WIDGET(window), visual);
     gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
-    const GdkRGBA clear{0, 0, 0, 0};
-    webkit_web_view_set_background_color(webview, &clear);
-  } else if (s.backgroundColor) {
-    const GdkRGBA color = to_rgba(*s.backgroundColor);
-    webkit_web_view_set_background_color(webview, &color);
   }
-  if (!s.dragDropEnabled) gtk_drag_dest_unset(GTK_WIDGET(webview));
+}
+
+}  // namespace
+
+Result<WindowHandle> create_window(AppImpl& app, const WindowSettings& s) {
+  WebKitWebView* webview = make_webview(app, s);
+  auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  apply_hints(window, s);
+  apply_size(window, s);
+  if (s.parent) {
+    for (const auto& other : app.windows())
+      if (other.label == *s.parent) gtk_window_set_transient_for(window, other.window);
+  }
+  apply_icon(window, app.context());
   if (s.zoomHotkeysEnabled)
     g_signal_connect(window, "key-press-event", G_CALLBACK(on_zoom_keys), webview);
-
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(webview));
 
-  install_bridge(app, webview);
-  keep_private_pages_out_of_frames(webview);
-
-  const std::string address = page_address(s.url);
-  webkit_web_view_load_uri(webview, address.c_str());
+  webkit_web_view_load_uri(webview, page_address(s.url).c_str());
   return WindowHandle{s.label, window, webview};
 }
 
