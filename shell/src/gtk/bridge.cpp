@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gtk/backend.hpp"
+#include "gtk/commands.hpp"
 
 namespace weft::gtk {
 
@@ -93,13 +94,12 @@ Result<std::string> handle(BridgeState& state, JSCValue* message) {
   auto parsed = parse_command_key(key);
   if (!parsed) return std::unexpected(parsed.error());
 
-  JSCValue* args = jsc_value_object_get_property(message, "args");
-  const auto args_ref = Ref<JSCValue>::adopt(args);
-  if (args && !jsc_value_is_null(args) && !jsc_value_is_undefined(args)) {
-    gchar* json = jsc_value_to_json(args, 0);
-    const std::size_t size = json ? std::strlen(json) : 0;
-    g_free(json);
-    if (size > kMaxArgsBytes) return fail("arguments too large for " + key);
+  const auto args = Ref<JSCValue>::adopt(jsc_value_object_get_property(message, "args"));
+  Owned<gchar> args_json;
+  if (args && !jsc_value_is_null(args.get()) && !jsc_value_is_undefined(args.get())) {
+    args_json = own(jsc_value_to_json(args.get(), 0));
+    if (args_json && std::strlen(args_json.get()) > kMaxArgsBytes)
+      return fail("arguments too large for " + key);
   }
 
   const WindowHandle* caller = state.app->find_webview(state.webview);
@@ -108,9 +108,9 @@ Result<std::string> handle(BridgeState& state, JSCValue* message) {
   const std::string page = uri ? uri : "";
   AccessRequest request{key, caller->label, caller->label,
                         CallOrigin{is_private_origin(page), page}};
-  if (auto refusal = state.app->context().permission_authority.check(request))
-    return std::unexpected(*refusal);
-  return run_command(*state.app, *caller, *parsed, args);
+  if (auto allowed = state.app->context().permission_authority.check(request); !allowed)
+    return std::unexpected(allowed.error());
+  return run_command(*state.app, *caller, *parsed, args_json ? args_json.get() : "null");
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
