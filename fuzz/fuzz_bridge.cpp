@@ -151,12 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Allowed exactly for a key of the grant, on window "main", from a local
   // page; the channel's own fetch always.
   const weft::AccessRequest request{key, window, webview, weft::CallOrigin{local, url}};
-  const auto refusal = fixture.authority.check(request);
+  const auto verdict = fixture.authority.check(request);
   const auto& grant = fixture.authority.grant();
   const bool granted = grant.allowed.contains(key) && !grant.denied.contains(key) &&
                        window == host::kMainWindowLabel && local;
-  require(refusal.has_value() == !(granted || key == weft::kChannelFetchCommand));
-  if (refusal) require(!refusal->message.empty());
+  require(verdict.has_value() == (granted || key == weft::kChannelFetchCommand));
+  if (!verdict) require(!verdict.error().message.empty());
 
   // Whatever text is quoted comes out as one JSON string literal holding it.
   const auto quoted = weft::json_quote(key);

@@ -9,6 +9,7 @@
 #include "check.hpp"
 #include "host/embedded_web_files.hpp"
 #include "host/host_settings.hpp"
+#include "host/static_web_files.hpp"
 #include "weft/serving.hpp"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using fuzz::require;
 
 struct Fixture {
-  host::EmbeddedWebFiles files = host::EmbeddedWebFiles::from_static_tables();
+  host::EmbeddedWebFiles files = host::static_web_files();
   weft::ServeOptions options;
 
   Fixture() {

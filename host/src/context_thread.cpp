@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "host/app.hpp"
+#include "host/static_web_files.hpp"
 
 namespace host {
 
@@ -55,7 +56,7 @@ StartUp StartUp::production() {
           [](weft::Builder builder, HostContext context) {
             return weft::run(std::move(builder), std::move(context));
           },
-      .embedded_files = [] { return EmbeddedWebFiles::from_static_tables(); },
+      .embedded_files = [] { return static_web_files(); },
   };
 }
 

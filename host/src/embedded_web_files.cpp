@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "host/embedded_tables.hpp"
-
 namespace host {
 namespace {
 
@@ -123,12 +121,6 @@ std::optional<std::vector<std::uint8_t>> brotli_decode(std::span<const std::uint
         return std::nullopt;
     }
   }
-}
-
-EmbeddedWebFiles EmbeddedWebFiles::from_static_tables() noexcept {
-  return EmbeddedWebFiles(EmbeddedFileTable{&generated::files, &generated::find_file},
-                          ScriptHashList{&generated::script_hashes},
-                          PageHashMap{&generated::find_page_hashes});
 }
 
 void EmbeddedWebFiles::on_start(weft::App& /*app*/) {}

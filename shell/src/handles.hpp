@@ -1,6 +1,6 @@
 #pragma once
 // Owning handles for GLib values, so that no reference is freed by hand.
-//   Owned<gchar>, Owned<GError>, Owned<GBytes>, Owned<GUri>: sole owners.
+//   Owned<gchar>, Owned<GError>, Owned<GBytes>, Owned<GUri>, Owned<GChecksum>: sole owners.
 //   Ref<T>: a counted reference to a GObject (JSC values and WebKit objects included).
 #include <glib-object.h>
 
@@ -30,6 +30,10 @@ struct Free<GBytes> {
 template <>
 struct Free<GUri> {
   void operator()(GUri* p) const { g_uri_unref(p); }
+};
+template <>
+struct Free<GChecksum> {
+  void operator()(GChecksum* p) const { g_checksum_free(p); }
 };
 }  // namespace detail
 

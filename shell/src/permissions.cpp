@@ -83,24 +83,24 @@ bool UrlPattern::matches(std::string_view url) const { return glob_.matches(url)
 PermissionAuthority::PermissionAuthority(GroupManifestMap manifests, CommandGrant grant)
     : manifests_(std::move(manifests)), grant_(std::move(grant)) {}
 
-std::optional<Error> PermissionAuthority::check(const AccessRequest& request) const {
+Result<void> PermissionAuthority::check(const AccessRequest& request) const {
   if (request.key == kChannelFetchCommand) {
-    return std::nullopt;
+    return {};
   }
   // std::map<std::string, ...> has no transparent lookup; one copy of the key
   // serves both tables.
   const std::string key(request.key);
   if (grant_.denied.contains(key)) {
-    return Error{"command " + key + " denied on " + describe_request(request)};
+    return fail("command " + key + " denied on " + describe_request(request));
   }
   if (const auto found = grant_.allowed.find(key); found != grant_.allowed.end()) {
     if (std::ranges::any_of(found->second, [&request](const GrantEntry& entry) {
           return entry_fits(entry, request);
         })) {
-      return std::nullopt;
+      return {};
     }
   }
-  return Error{"command " + key + " not allowed on " + describe_request(request)};
+  return fail("command " + key + " not allowed on " + describe_request(request));
 }
 
 std::string command_key(std::string_view manifest_name, std::string_view command) {

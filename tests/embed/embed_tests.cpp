@@ -1,6 +1,7 @@
 // The embed step's library and tool: decoding, hashing, the stored form of
 // HTML documents, the tables of a front end, failures and determinism.
 #include <brotli/decode.h>
+#include <brotli/encode.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "brotli.hpp"
 #include "frontend.hpp"
 #include "hashes.hpp"
 #include "html_cases.hpp"
@@ -96,6 +98,31 @@ TEST(Hashes, ScriptFilesHashTheirTextWithLfLineEnds) {
   // A lone CR stays; so does the CR of "\r\r\n".
   EXPECT_EQ(script_file_hash("a\rb"), csp_sha256_source("a\rb"));
   EXPECT_EQ(crlf_to_lf("a\r\r\nb\r"), "a\r\nb\r");
+}
+
+// Compression runs on memory kept from earlier files; the streams must be
+// byte for byte those of the library's own one-shot call.
+TEST(Brotli, SameStreamsAsTheOneShotEncoder) {
+  std::mt19937 random(7);
+  std::string noise(300'000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  std::string text;
+  while (text.size() < 600'000) text += "export const v" + std::to_string(text.size()) + " = 1;\n";
+  const std::string inputs[] = {"", "x", "export const a = 1;\n", noise, text, "y", noise};
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& in : inputs) {
+      std::vector<std::uint8_t> expected(BrotliEncoderMaxCompressedSize(in.size()) + 1);
+      std::size_t size = expected.size();
+      ASSERT_TRUE(BrotliEncoderCompress(9, 22, BROTLI_MODE_GENERIC, in.size(),
+                                        reinterpret_cast<const std::uint8_t*>(in.data()), &size,
+                                        expected.data()));
+      expected.resize(size);
+      const auto stream = brotli_compress(in);
+      ASSERT_TRUE(stream);
+      EXPECT_EQ(*stream, expected) << in.size() << " bytes, round " << round;
+    }
+  }
+  EXPECT_EQ(brotli_decode(*brotli_compress(noise)), noise);
 }
 
 TEST(Hashes, KeyOrderIgnoresCase) {
@@ -344,7 +371,7 @@ TEST_F(FrontendDir, SameInputGivesIdenticalOutput) {
         << entry.path().filename();
     ++compared;
   }
-  EXPECT_EQ(compared, 5u);  // tables, two gperf inputs, assembler, blob
+  EXPECT_EQ(compared, 3u);  // tables, assembler, blob
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The stored form of HTML documents against parse5, a conforming parser,
-// serialized the same way (parse5_serialize.mjs). Skips itself when node or
-// the parse5 package is not there.
+// serialized the same way (parse5_serialize.mjs). scripts/install-deps puts
+// the pinned parse5 in place; without it (or node) the test fails.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -27,10 +27,10 @@ void write(const fs::path& path, std::string_view bytes) {
 }
 
 TEST(Parse5Reference, DocumentsMatch) {
-  if (std::system("command -v node >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
-  if (!fs::exists(fs::path(KESTREL_PARSE5_DIR) / "node_modules/parse5/package.json")) {
-    GTEST_SKIP() << "parse5 is not installed in " << KESTREL_PARSE5_DIR;
-  }
+  ASSERT_EQ(std::system("command -v node >/dev/null 2>&1"), 0)
+      << "node is not installed: run scripts/install-deps";
+  ASSERT_TRUE(fs::exists(fs::path(KESTREL_PARSE5_DIR) / "node_modules/parse5/package.json"))
+      << "parse5 is not installed in " << KESTREL_PARSE5_DIR << ": run scripts/install-deps";
   char name[] = "/tmp/kestrel-parse5-XXXXXX";
   ASSERT_NE(::mkdtemp(name), nullptr);
   const fs::path dir = name;

@@ -4,12 +4,11 @@
 
 #include "host/app.hpp"
 #include "host/host_settings.hpp"
+#include "host/static_web_files.hpp"
 
 namespace {
 
-host::HostContext built() {
-  return host::build_app_context(host::EmbeddedWebFiles::from_static_tables());
-}
+host::HostContext built() { return host::build_app_context(host::static_web_files()); }
 
 TEST(Context, ConfigurationIdentityAndOneMainWindow) {
   const auto context = built();

@@ -134,10 +134,10 @@ TEST(PermissionAuthority, DeniedRefusesEvenWhenAllowedHoldsTheKey) {
   grant.allowed["plugin:window|title"].push_back(local_entry("main"));
   const auto auth = authority(std::move(grant));
 
-  const auto refusal = auth.check(request("plugin:window|close", "main"));
-  ASSERT_TRUE(refusal.has_value());
-  EXPECT_NE(refusal->message.find("plugin:window|close"), std::string::npos);
-  EXPECT_FALSE(auth.check(request("plugin:window|title", "main")).has_value());
+  const auto verdict = auth.check(request("plugin:window|close", "main"));
+  ASSERT_FALSE(verdict.has_value());
+  EXPECT_NE(verdict.error().message.find("plugin:window|close"), std::string::npos);
+  EXPECT_TRUE(auth.check(request("plugin:window|title", "main")).has_value());
 }
 
 TEST(PermissionAuthority, EntryMustFitOriginAndOneLabel) {
@@ -177,11 +177,12 @@ TEST(PermissionAuthority, EntryMustFitOriginAndOneLabel) {
       {"plugin:event|emit_to", "main", kLocal, "main", false},
   };
   for (const auto& c : cases) {
-    const auto refusal = auth.check(request(c.key, c.window, c.origin, c.webview));
-    EXPECT_EQ(!refusal.has_value(), c.allowed)
+    const auto verdict = auth.check(request(c.key, c.window, c.origin, c.webview));
+    EXPECT_EQ(verdict.has_value(), c.allowed)
         << c.key << " window " << c.window << " webview " << c.webview << " url " << c.origin.url;
-    if (refusal) {
-      EXPECT_NE(refusal->message.find(std::string(c.key)), std::string::npos) << refusal->message;
+    if (!verdict) {
+      EXPECT_NE(verdict.error().message.find(std::string(c.key)), std::string::npos)
+          << verdict.error().message;
     }
   }
 }
@@ -190,10 +191,10 @@ TEST(PermissionAuthority, ChannelFetchIsAlwaysAllowed) {
   CommandGrant grant;
   grant.denied[std::string(weft::kChannelFetchCommand)].push_back(local_entry("*"));
   const auto auth = authority(std::move(grant));
-  EXPECT_FALSE(auth.check(request(weft::kChannelFetchCommand, "any")).has_value());
-  EXPECT_FALSE(auth.check(request(weft::kChannelFetchCommand, "any", remote("https://x.test/")))
-                   .has_value());
-  EXPECT_TRUE(authority({}).check(request("plugin:__weft|other", "main")).has_value());
+  EXPECT_TRUE(auth.check(request(weft::kChannelFetchCommand, "any")).has_value());
+  EXPECT_TRUE(auth.check(request(weft::kChannelFetchCommand, "any", remote("https://x.test/")))
+                  .has_value());
+  EXPECT_FALSE(authority({}).check(request("plugin:__weft|other", "main")).has_value());
 }
 
 }  // namespace

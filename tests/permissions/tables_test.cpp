@@ -244,14 +244,15 @@ TEST_F(PermissionTables, AuthorityDecidesEveryKey) {
   for (const auto& key : keys) {
     for (const std::string_view window : {"main", "Main", "other"}) {
       for (const auto& origin : origins) {
-        const auto refusal = authority.check(weft::AccessRequest{
+        const auto verdict = authority.check(weft::AccessRequest{
             .key = key, .window_label = window, .webview_label = "main", .origin = origin});
         const bool expect_allowed = origin.local && window == "main" && expected.contains(key);
-        EXPECT_EQ(!refusal.has_value(), expect_allowed)
+        EXPECT_EQ(verdict.has_value(), expect_allowed)
             << key << " in " << window << " from " << (origin.local ? "local " : "remote ")
             << origin.url;
-        if (refusal) {
-          EXPECT_NE(refusal->message.find(key), std::string::npos) << refusal->message;
+        if (!verdict) {
+          EXPECT_NE(verdict.error().message.find(key), std::string::npos)
+              << verdict.error().message;
         } else {
           ++allowed;
         }

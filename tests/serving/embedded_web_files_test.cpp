@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "host/embedded_tables.hpp"
+#include "host/static_web_files.hpp"
 #include "test_tables.hpp"
 
 namespace {
 
 using serving_test::tables;
 
-host::EmbeddedWebFiles files() { return host::EmbeddedWebFiles::from_static_tables(); }
+host::EmbeddedWebFiles files() { return host::static_web_files(); }
 
 TEST(EmbeddedWebFiles, GetFileDecodesEveryStoredFile) {
   const auto web = files();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/embedded_web_files.hpp"
+#include "host/static_web_files.hpp"
 #include "test_tables.hpp"
 #include "weft/serving.hpp"
 
@@ -62,7 +63,7 @@ TEST(NormalizeKey, JoinsNonEmptySegmentsBehindALeadingSlash) {
 
 class Serve : public ::testing::Test {
  protected:
-  host::EmbeddedWebFiles files_ = host::EmbeddedWebFiles::from_static_tables();
+  host::EmbeddedWebFiles files_ = host::static_web_files();
   weft::ServeOptions options_{"weft://localhost", std::string(serving_test::kHostPolicy), false};
 
   std::optional<std::string> header(const weft::Response& r, std::string_view name) const {

@@ -1,7 +1,6 @@
 #include "test_tables.hpp"
 
 #include <brotli/encode.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -9,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "hashes.hpp"
 #include "host/embedded_tables.hpp"
 
 namespace serving_test {
@@ -27,19 +27,7 @@ std::vector<std::uint8_t> brotli_compress(std::span<const std::uint8_t> data) {
 }
 
 std::string script_hash_source(std::string_view text) {
-  std::string lf;
-  lf.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    lf += text[i];
-  }
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int digest_size = 0;
-  EVP_Digest(lf.data(), lf.size(), digest, &digest_size, EVP_sha256(), nullptr);
-  unsigned char base64[64];
-  const int n = EVP_EncodeBlock(base64, digest, static_cast<int>(digest_size));
-  return "'sha256-" + std::string(reinterpret_cast<char*>(base64), static_cast<std::size_t>(n)) +
-         "'";
+  return kestrel::embed::script_file_hash(text);
 }
 
 namespace {

@@ -28,9 +28,6 @@ class EmbeddedWebFiles final : public weft::EmbeddedFiles {
   EmbeddedWebFiles(EmbeddedFileTable files, ScriptHashList script_hashes, PageHashMap page_hashes)
       : files_(files), script_hashes_(script_hashes), page_hashes_(page_hashes) {}
 
-  // The tables generated from the front end this executable was built with.
-  static EmbeddedWebFiles from_static_tables() noexcept;
-
   void on_start(weft::App& app) override;
   [[nodiscard]] std::optional<std::vector<std::uint8_t>> get_file(
       std::string_view key) const override;

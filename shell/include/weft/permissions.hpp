@@ -120,10 +120,10 @@ class PermissionAuthority {
  public:
   PermissionAuthority(GroupManifestMap manifests, CommandGrant grant);
 
-  // Nothing on success, else the refusal's wording. A key in `denied` is
+  // Success, or the refusal's wording. A key in `denied` is
   // refused whatever its entries say; otherwise one entry of `allowed` must
   // fit both the page's origin and the window or webview label.
-  [[nodiscard]] std::optional<Error> check(const AccessRequest& request) const;
+  [[nodiscard]] Result<void> check(const AccessRequest& request) const;
 
   // Read-only views; the shell keeps them for the lifetime of the app.
   [[nodiscard]] const GroupManifestMap& manifests() const noexcept { return manifests_; }

@@ -72,9 +72,4 @@ Result<WindowHandle> create_window(AppImpl& app, const WindowSettings& settings)
 // Exposes window.__shell.invoke to the pages of one web view.
 void install_bridge(AppImpl& app, WebKitWebView* webview);
 
-// Runs one allowed built-in command for a page of `caller`; the result as
-// JSON text. Commands this shell does not carry out give an error.
-Result<std::string> run_command(AppImpl& app, const WindowHandle& caller, const CommandKey& key,
-                                JSCValue* args);
-
 }  // namespace weft::gtk

@@ -11,6 +11,7 @@
 
 #include "gtk/backend.hpp"
 #include "gtk/bridge_scripts.hpp"
+#include "gtk/commands.hpp"
 #include "weft/origin.hpp"
 
 namespace weft::gtk {
@@ -69,6 +70,10 @@ Result<std::string> handle(Bridge& bridge, JSCValue* message) {
   auto parsed = parse_command_key(key);
   if (!parsed) return std::unexpected(parsed.error());
   const auto args = Ref<JSCValue>::adopt(jsc_value_object_get_property(call.get(), "args"));
+  const auto args_json =
+      args && !jsc_value_is_null(args.get()) && !jsc_value_is_undefined(args.get())
+          ? own(jsc_value_to_json(args.get(), 0))
+          : Owned<gchar>();
 
   const WindowHandle* caller = bridge.app->find_webview(bridge.webview);
   if (!caller) return fail("call refused: the calling window is closing");
@@ -76,9 +81,9 @@ Result<std::string> handle(Bridge& bridge, JSCValue* message) {
   const std::string page = uri ? uri : "";
   AccessRequest request{key, caller->label, caller->label,
                         CallOrigin{is_private_origin(page), page}};
-  if (auto refusal = bridge.app->context().permission_authority.check(request))
-    return std::unexpected(*refusal);
-  return run_command(*bridge.app, *caller, *parsed, args.get());
+  if (auto allowed = bridge.app->context().permission_authority.check(request); !allowed)
+    return std::unexpected(allowed.error());
+  return run_command(*bridge.app, *caller, *parsed, args_json ? args_json.get() : "null");
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,

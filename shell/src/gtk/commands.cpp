@@ -5,6 +5,8 @@
 #include <unordered_map>
 
 #include "gtk/backend.hpp"
+#include "gtk/commands.hpp"
+#include "gtk/json.hpp"
 
 namespace weft::gtk {
 
@@ -26,7 +28,7 @@ std::string json_point(double x, double y) {
 struct Call {
   AppImpl& app;
   const WindowHandle& target;
-  JSCValue* args;
+  JsonNode* args;
 };
 
 const WindowSettings* settings_of(const AppImpl& app, const std::string& label) {
@@ -61,17 +63,16 @@ std::string monitor_json(GdkMonitor* monitor) {
          ",\"scaleFactor\":" + json_num(scale) + "}";
 }
 
-double number_arg(JSCValue* args, const char* name, bool& ok) {
-  ok = false;
-  if (!args || !jsc_value_is_object(args)) return 0;
-  JSCValue* v = jsc_value_object_get_property(args, name);
-  double out = 0;
-  if (v && jsc_value_is_number(v)) {
-    out = jsc_value_to_double(v);
-    ok = true;
-  }
-  if (v) g_object_unref(v);
-  return out;
+JsonNode* member(JsonNode* args, const char* name) {
+  if (!args || !JSON_NODE_HOLDS_OBJECT(args)) return nullptr;
+  return json_object_get_member(json_node_get_object(args), name);
+}
+
+double number_arg(JsonNode* args, const char* name, bool& ok) {
+  JsonNode* v = member(args, name);
+  const GType type = v && JSON_NODE_HOLDS_VALUE(v) ? json_node_get_value_type(v) : G_TYPE_INVALID;
+  ok = type == G_TYPE_INT64 || type == G_TYPE_DOUBLE;
+  return ok ? json_node_get_double(v) : 0;
 }
 
 using Handler = std::function<Result<std::string>(const Call&)>;
@@ -286,7 +287,9 @@ const std::unordered_map<std::string, Handler>& handlers() {
 }  // namespace
 
 Result<std::string> run_command(AppImpl& app, const WindowHandle& caller, const CommandKey& key,
-                                JSCValue* args) {
+                                std::string_view args_json) {
+  auto args = parse_json(args_json);
+  if (!args) return std::unexpected(args.error());
   std::string name;
   name.reserve(key.group.size() + 1 + key.command.size());
   name.append(key.group).append("|").append(key.command);
@@ -296,22 +299,15 @@ Result<std::string> run_command(AppImpl& app, const WindowHandle& caller, const 
 
   // Window queries may name another window by its label.
   const WindowHandle* target = &caller;
-  if (args && jsc_value_is_object(args)) {
-    JSCValue* label = jsc_value_object_get_property(args, "label");
-    if (label && jsc_value_is_string(label)) {
-      gchar* text = jsc_value_to_string(label);
-      target = nullptr;
-      for (const auto& w : app.windows())
-        if (w.label == text) target = &w;
-      const std::string wanted(text);
-      g_free(text);
-      g_object_unref(label);
-      if (!target) return fail("no window labelled \"" + wanted + "\"");
-    } else if (label) {
-      g_object_unref(label);
-    }
+  JsonNode* label = member(args->get(), "label");
+  if (label && JSON_NODE_HOLDS_VALUE(label) && json_node_get_value_type(label) == G_TYPE_STRING) {
+    const std::string wanted = json_node_get_string(label);
+    target = nullptr;
+    for (const auto& w : app.windows())
+      if (w.label == wanted) target = &w;
+    if (!target) return fail("no window labelled \"" + wanted + "\"");
   }
-  return found->second(Call{app, *target, args});
+  return found->second(Call{app, *target, args->get()});
 }
 
 }  // namespace weft::gtk

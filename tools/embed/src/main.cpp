@@ -68,7 +68,9 @@ int run(int argc, char** argv) {
 
   auto tables = build_tables(input);
   if (!tables) return fail(tables.error().message);
-  const GeneratedCode code = generate_code(*tables, options);
+  const auto generated = generate_code(*tables, options);
+  if (!generated) return fail(generated.error().message);
+  const GeneratedCode& code = *generated;
 
   std::error_code ec;
   fs::create_directories(output, ec);
@@ -76,8 +78,6 @@ int run(int argc, char** argv) {
   const std::string_view blob(reinterpret_cast<const char*>(code.blob.data()), code.blob.size());
   for (const auto& [name, bytes] :
        {std::pair<const char*, std::string_view>{"embedded_tables.cpp", code.tables_cpp},
-        {"embedded_files.gperf", code.files_gperf},
-        {"embedded_pages.gperf", code.pages_gperf},
         {"embedded_blob.S", code.blob_asm},
         {"embedded_blob.bin", blob}}) {
     if (auto ok = write(output / name, bytes); !ok) return fail(ok.error().message);
