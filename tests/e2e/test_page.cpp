@@ -46,6 +46,10 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
   // A file of no known type, as a page of the private origin.
   try { location.href = 'weft://localhost/notes.md'; } catch (e) {}
   await sleep(3000);
+  // The same through a redirect of this page's own server.
+  location.href = '/to-notes';
+  await sleep(3000);
+  await fetch('/still-here', { method: 'POST', body: location.href });
   history.back();
 })();
 </script>)";
@@ -53,6 +57,9 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 // Answers that are not pages: no content, and a file to save.
 const std::map<std::string, std::string> kRawAnswers{
     {"/no-content", "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"},
+    {"/to-notes",
+     "HTTP/1.1 302 Found\r\nLocation: weft://localhost/notes.md\r\nContent-Length: "
+     "0\r\nConnection: close\r\n\r\n"},
     {"/download",
      "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Disposition: "
      "attachment; filename=\"saved.bin\"\r\nContent-Length: 4\r\nConnection: close\r\n\r\ndata"},
@@ -109,6 +116,7 @@ struct ProgramRun {
   std::string back;
   bool framed = false;     // a page of the application ran inside a frame
   bool notes_ran = false;  // the inline handler of an embedded non-page ran
+  bool stayed = false;     // the hostile page was not replaced by a private one
   long rss_kib_at_report = 0;
   long rss_kib_peak = 0;  // after the hostile page's posts
   int exit_code = -1;
@@ -151,6 +159,7 @@ ProgramRun run_once(const VirtualDisplay& display, const std::string& home, bool
     run.back = server.wait_for("/back-report", 30s).value_or("");
     run.framed = server.wait_for("/framed", 0ms).has_value();
     run.notes_ran = server.wait_for("/notes-ran", 0ms).has_value();
+    run.stayed = server.wait_for("/still-here", 0ms).has_value();
   }
   X11 x(display.name());
   if (auto window = x.find_window("Tiller Production", 10s)) x.close(*window);
@@ -292,6 +301,8 @@ TEST_F(Page, ApplicationPagesAreNeverShownInAFrame) {
 }
 
 TEST_F(Page, HostilePageCannotOpenAnEmbeddedFileAsAPage) {
+  // Neither by moving the top frame nor through a redirect.
+  EXPECT_TRUE(first_->stayed);
   EXPECT_FALSE(first_->notes_ran);
   const Report r = first();
   EXPECT_EQ(r.text("serving.notes.type"), "text/html");
