@@ -36,13 +36,14 @@ std::string replaced(std::string text, std::string_view name, std::string_view v
 // Into the top frame of the private origin's pages only; `world` null for
 // the page's own world.
 void add_script(WebKitUserContentManager* content, const std::string& source, const char* world) {
-  static const gchar* const kOwnPages[] = {"weft://localhost/*", nullptr};
+  static const std::string pattern = std::string(kPrivateOrigin) + "/*";
+  const gchar* const own_pages[] = {pattern.c_str(), nullptr};
   constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
   constexpr auto start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
   const Owned<WebKitUserScript> script(
-      world ? webkit_user_script_new_for_world(source.c_str(), frames, start, world, kOwnPages,
+      world ? webkit_user_script_new_for_world(source.c_str(), frames, start, world, own_pages,
                                                nullptr)
-            : webkit_user_script_new(source.c_str(), frames, start, kOwnPages, nullptr));
+            : webkit_user_script_new(source.c_str(), frames, start, own_pages, nullptr));
   webkit_user_content_manager_add_script(content, script.get());
 }
 

@@ -12,8 +12,12 @@
     if (!call) return;
     pending.delete(id);
     const body = text.slice(id.length + ok.length + 2);
-    if (ok === '1') call.resolve(JSON.parse(body));
-    else call.reject(new Error(body));
+    if (ok !== '1') return call.reject(new Error(body));
+    try {
+      call.resolve(JSON.parse(body));
+    } catch (e) {
+      call.reject(new Error('the shell answered with malformed JSON: ' + e.message));
+    }
   });
   const invoke = (key, args) => {
     if (typeof key !== 'string') return Promise.reject(new Error('command key must be a string'));
