@@ -1,9 +1,9 @@
-// Every list of the tables, written out once here from the published
-// tables and compared whole: a swapped or mistyped entry anywhere in a
-// list (which would grant the wrong command) fails, not only its ends.
+// Every list of the tables, written out once here by hand and compared
+// whole: a swapped or mistyped entry anywhere in a list (which would grant
+// the wrong command) fails, not only its size and ends.
 #include <gtest/gtest.h>
 
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +18,10 @@ struct GroupLists {
   std::string manifest;
   Strings commands;      // key order
   Strings default_list;  // list order
-  Strings granted;       // byte order; empty where nothing is granted
+  // The granted commands in byte order; absent where the group grants all.
+  std::optional<Strings> granted;
 };
+const std::optional<Strings> kAll = std::nullopt;
 
 const GroupLists kGroups[] = {
     {"core:app",
@@ -29,16 +31,16 @@ const GroupLists kGroups[] = {
       "weft_version"},
      {"allow-version", "allow-name", "allow-weft-version", "allow-identifier", "allow-bundle-type",
       "allow-register-listener", "allow-remove-listener", "allow-supports-multiple-windows"},
-     {"bundle_type", "identifier", "name", "register_listener", "remove_listener",
-      "supports_multiple_windows", "version", "weft_version"}},
+     Strings{"bundle_type", "identifier", "name", "register_listener", "remove_listener",
+             "supports_multiple_windows", "version", "weft_version"}},
     {"core:event",
      {"emit", "emit_to", "listen", "unlisten"},
      {"allow-listen", "allow-unlisten", "allow-emit", "allow-emit-to"},
-     {"emit", "emit_to", "listen", "unlisten"}},
+     kAll},
     {"core:image",
      {"from_bytes", "from_path", "new", "rgba", "size"},
      {"allow-new", "allow-from-bytes", "allow-from-path", "allow-rgba", "allow-size"},
-     {"from_bytes", "from_path", "new", "rgba", "size"}},
+     kAll},
     {"core:menu",
      {"append",
       "create_default",
@@ -84,36 +86,14 @@ const GroupLists kGroups[] = {
       "allow-is-checked",
       "allow-set-checked",
       "allow-set-icon"},
-     {"append",
-      "create_default",
-      "get",
-      "insert",
-      "is_checked",
-      "is_enabled",
-      "items",
-      "new",
-      "popup",
-      "prepend",
-      "remove",
-      "remove_at",
-      "set_accelerator",
-      "set_as_app_menu",
-      "set_as_help_menu_for_nsapp",
-      "set_as_window_menu",
-      "set_as_windows_menu_for_nsapp",
-      "set_checked",
-      "set_enabled",
-      "set_icon",
-      "set_text",
-      "text"}},
+     kAll},
     {"core:path",
      {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
       "resolve_directory"},
      {"allow-resolve-directory", "allow-resolve", "allow-normalize", "allow-join", "allow-dirname",
       "allow-extname", "allow-basename", "allow-is-absolute"},
-     {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
-      "resolve_directory"}},
-    {"core:resources", {"close"}, {"allow-close"}, {"close"}},
+     kAll},
+    {"core:resources", {"close"}, {"allow-close"}, kAll},
     {"core:tray",
      {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
       "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path",
@@ -122,9 +102,7 @@ const GroupLists kGroups[] = {
       "allow-set-tooltip", "allow-set-title", "allow-set-visible", "allow-set-temp-dir-path",
       "allow-set-icon-as-template", "allow-set-icon-with-as-template",
       "allow-set-show-menu-on-left-click"},
-     {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
-      "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path",
-      "set_title", "set_tooltip", "set_visible"}},
+     kAll},
     {"core:webview",
      {"clear_all_browsing_data", "create_webview", "create_webview_window", "get_all_webviews",
       "internal_toggle_devtools", "print", "reparent", "set_webview_auto_resize",
@@ -133,7 +111,7 @@ const GroupLists kGroups[] = {
       "webview_show", "webview_size"},
      {"allow-get-all-webviews", "allow-webview-position", "allow-webview-size",
       "allow-internal-toggle-devtools"},
-     {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
+     Strings{"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
     {"core:window",
      {"activity_name",
       "available_monitors",
@@ -227,21 +205,23 @@ const GroupLists kGroups[] = {
       "allow-cursor-position",    "allow-theme",
       "allow-is-always-on-top",   "allow-activity-name",
       "allow-scene-identifier",   "allow-internal-toggle-maximize"},
-     {"activity_name",      "available_monitors", "current_monitor", "cursor_position",
-      "get_all_windows",    "inner_position",     "inner_size",      "internal_toggle_maximize",
-      "is_always_on_top",   "is_closable",        "is_decorated",    "is_enabled",
-      "is_focused",         "is_fullscreen",      "is_maximizable",  "is_maximized",
-      "is_minimizable",     "is_minimized",       "is_resizable",    "is_visible",
-      "monitor_from_point", "outer_position",     "outer_size",      "primary_monitor",
-      "scale_factor",       "scene_identifier",   "theme",           "title"}},
-    {"log", {"log"}, {"allow-log"}, {}},
+     Strings{
+         "activity_name",      "available_monitors", "current_monitor", "cursor_position",
+         "get_all_windows",    "inner_position",     "inner_size",      "internal_toggle_maximize",
+         "is_always_on_top",   "is_closable",        "is_decorated",    "is_enabled",
+         "is_focused",         "is_fullscreen",      "is_maximizable",  "is_maximized",
+         "is_minimizable",     "is_minimized",       "is_resizable",    "is_visible",
+         "monitor_from_point", "outer_position",     "outer_size",      "primary_monitor",
+         "scale_factor",       "scene_identifier",   "theme",           "title"}},
+    {"log", {"log"}, {"allow-log"}, Strings{}},
 };
 
 // The commands of one effect's run of a permissions map, in map order.
-Strings commands_of(const weft::CommandGroupManifest& manifest, bool allowed) {
+Strings commands_of(const weft::CommandGroupManifest& manifest, host::Effect effect) {
   Strings out;
   for (const auto& [identifier, permission] : manifest.permissions) {
-    const auto& named = allowed ? permission.commands_allowed : permission.commands_denied;
+    const auto& named =
+        effect == host::Effect::allow ? permission.commands_allowed : permission.commands_denied;
     out.insert(out.end(), named.begin(), named.end());
   }
   return out;
@@ -255,12 +235,12 @@ TEST(PermissionLists, EveryListMatchesEntryForEntry) {
     SCOPED_TRACE(group.manifest);
     ASSERT_TRUE(manifests.contains(group.manifest));
     const auto& manifest = manifests.at(group.manifest);
-    EXPECT_EQ(commands_of(manifest, true), group.commands);
-    EXPECT_EQ(commands_of(manifest, false), group.commands);
+    EXPECT_EQ(commands_of(manifest, host::Effect::allow), group.commands);
+    EXPECT_EQ(commands_of(manifest, host::Effect::deny), group.commands);
     ASSERT_TRUE(manifest.default_list.has_value());
     EXPECT_EQ(manifest.default_list->members, group.default_list);
     const std::string word = group.manifest.substr(group.manifest.find(':') + 1);
-    for (const auto& command : group.granted)
+    for (const auto& command : group.granted.value_or(group.commands))
       expected_keys.push_back("plugin:" + word + "|" + command);
   }
   ASSERT_EQ(expected_keys.size(), 92u);
