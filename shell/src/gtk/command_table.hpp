@@ -2,6 +2,8 @@
 // The command layer's tables: per group, its commands sorted by name, each a
 // plain function from a call to its result value.
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string_view>
 

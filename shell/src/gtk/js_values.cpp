@@ -1,6 +1,5 @@
 #include "gtk/js_values.hpp"
 
-#include <cmath>
 #include <string>
 
 namespace weft::gtk {
