@@ -3,6 +3,7 @@
 #include "gtk/commands.hpp"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "gtk/command_table.hpp"
@@ -23,6 +24,17 @@ constexpr std::array kGroups = {
 };
 static_assert(sorted_by_name(kGroups));
 
+// The arguments of a command that acts on one window.
+struct TargetArgs {
+  std::optional<std::string> label;  // absent: the caller's window
+};
+
+Result<TargetArgs> target_args(JSCValue* args) {
+  auto label = string_member(args, "label");
+  if (!label) return std::unexpected(label.error());
+  return TargetArgs{std::move(*label)};
+}
+
 const Command* find_command(const CommandKey& key) {
   const Group* group = find_by_name<Group>(kGroups, key.group);
   return group ? find_by_name(group->commands(), key.command) : nullptr;
@@ -31,12 +43,12 @@ const Command* find_command(const CommandKey& key) {
 }  // namespace
 
 Result<const WindowHandle*> target_window(const Call& call) {
-  auto label = string_member(call.args, "label");
-  if (!label) return std::unexpected(label.error());
-  if (!*label) return &call.caller;
+  auto args = target_args(call.args);
+  if (!args) return std::unexpected(args.error());
+  if (!args->label) return &call.caller;
   for (const auto& w : call.app.windows())
-    if (w.label == **label) return &w;
-  return fail("no window labelled \"" + **label + "\"");
+    if (w.label == *args->label) return &w;
+  return fail("no window labelled \"" + *args->label + "\"");
 }
 
 Result<std::string> run_command(AppImpl& app, const WindowHandle& caller, const CommandKey& key,

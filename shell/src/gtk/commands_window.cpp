@@ -47,6 +47,12 @@ JsValue monitor_value(JSCContext* js, GdkMonitor* monitor) {
                         {"scaleFactor", js_number(js, scale).get()}});
 }
 
+// The arguments of monitor_from_point.
+struct PointArgs {
+  int x = 0;
+  int y = 0;
+};
+
 // A screen coordinate: a number that fits a screen position, cut to an integer.
 Result<int> coordinate(JSCValue* args, const char* name) {
   auto value = number_member(args, name);
@@ -56,6 +62,14 @@ Result<int> coordinate(JSCValue* args, const char* name) {
     return fail(std::string("monitor_from_point needs a numeric ") + name +
                 " within the screen's range");
   return static_cast<int>(**value);
+}
+
+Result<PointArgs> point_args(JSCValue* args) {
+  const auto x = coordinate(args, "x");
+  if (!x) return std::unexpected(x.error());
+  const auto y = coordinate(args, "y");
+  if (!y) return std::unexpected(y.error());
+  return PointArgs{*x, *y};
 }
 
 // --- the window a call acts on
@@ -184,12 +198,11 @@ Result<JsValue> available_monitors(const Call& c) {
 }
 
 Result<JsValue> monitor_from_point(const Call& c) {
-  const auto x = coordinate(c.args, "x");
-  if (!x) return std::unexpected(x.error());
-  const auto y = coordinate(c.args, "y");
-  if (!y) return std::unexpected(y.error());
+  const auto point = point_args(c.args);
+  if (!point) return std::unexpected(point.error());
   GdkDisplay* display = gdk_display_get_default();
-  return monitor_value(c.js, display ? gdk_display_get_monitor_at_point(display, *x, *y) : nullptr);
+  return monitor_value(
+      c.js, display ? gdk_display_get_monitor_at_point(display, point->x, point->y) : nullptr);
 }
 
 Result<JsValue> cursor_position(const Call& c) {
