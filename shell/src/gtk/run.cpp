@@ -15,8 +15,8 @@ namespace {
 ServeOptions serve_options_for(const HostSettings& settings) {
   ServeOptions options;
   options.origin = std::string(kPrivateOrigin);
-  options.content_security_policy = settings.security.contentSecurityPolicy;
-  options.disable_csp_modification = settings.security.disableCspModification;
+  options.content_security_policy = settings.security.content_security_policy;
+  options.disable_csp_modification = settings.security.disable_csp_modification;
   return options;
 }
 
@@ -57,12 +57,6 @@ WebKitWebContext* AppImpl::web_context(bool incognito, const std::optional<std::
   webkit_web_context_set_sandbox_enabled(slot.get(), TRUE);
   register_private_scheme(slot.get(), *this);
   return slot.get();
-}
-
-const WindowHandle* AppImpl::find_window(const GtkWindow* window) const {
-  for (const auto& w : windows_)
-    if (w.window == window) return &w;
-  return nullptr;
 }
 
 const WindowHandle* AppImpl::find_webview(const WebKitWebView* webview) const {

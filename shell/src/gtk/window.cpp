@@ -38,7 +38,7 @@ GdkRGBA to_rgba(const Color& c) {
 void apply_size(GtkWindow* window, const WindowSettings& s) {
   int width = to_px(s.width);
   int height = to_px(s.height);
-  if (s.preventOverflow) {
+  if (s.prevent_overflow) {
     // Keep the window inside the work area of its monitor, less a margin.
     GdkDisplay* display = gdk_display_get_default();
     GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
@@ -48,11 +48,12 @@ void apply_size(GtkWindow* window, const WindowSettings& s) {
       gdk_monitor_get_workarea(monitor, &area);
       int mw = 0;
       int mh = 0;
-      if (const auto* margin = std::get_if<Margin>(&*s.preventOverflow)) {
+      if (const auto* margin = std::get_if<Margin>(&*s.prevent_overflow)) {
         mw = to_px(margin->width);
         mh = to_px(margin->height);
       }
-      if (std::get_if<bool>(&*s.preventOverflow) == nullptr || std::get<bool>(*s.preventOverflow)) {
+      if (std::get_if<bool>(&*s.prevent_overflow) == nullptr ||
+          std::get<bool>(*s.prevent_overflow)) {
         width = std::min(width, area.width - mw);
         height = std::min(height, area.height - mh);
       }
@@ -62,14 +63,14 @@ void apply_size(GtkWindow* window, const WindowSettings& s) {
 
   GdkGeometry geometry{};
   int hints = 0;
-  if (s.minWidth || s.minHeight) {
-    geometry.min_width = s.minWidth ? to_px(*s.minWidth) : 0;
-    geometry.min_height = s.minHeight ? to_px(*s.minHeight) : 0;
+  if (s.min_width || s.min_height) {
+    geometry.min_width = s.min_width ? to_px(*s.min_width) : 0;
+    geometry.min_height = s.min_height ? to_px(*s.min_height) : 0;
     hints |= GDK_HINT_MIN_SIZE;
   }
-  if (s.maxWidth || s.maxHeight) {
-    geometry.max_width = s.maxWidth ? to_px(*s.maxWidth) : G_MAXSHORT;
-    geometry.max_height = s.maxHeight ? to_px(*s.maxHeight) : G_MAXSHORT;
+  if (s.max_width || s.max_height) {
+    geometry.max_width = s.max_width ? to_px(*s.max_width) : G_MAXSHORT;
+    geometry.max_height = s.max_height ? to_px(*s.max_height) : G_MAXSHORT;
     hints |= GDK_HINT_MAX_SIZE;
   }
   if (hints)
@@ -130,17 +131,17 @@ void apply_icon(GtkWindow* window, const HostContext& context) {
 
 WebKitSettings* make_settings(const WindowSettings& s) {
   WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_javascript(settings, !s.javascriptDisabled);
+  webkit_settings_set_enable_javascript(settings, !s.javascript_disabled);
   webkit_settings_set_enable_developer_extras(settings, s.devtools.value_or(kDebugBuild));
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
-  if (s.userAgent) webkit_settings_set_user_agent(settings, s.userAgent->c_str());
+  if (s.user_agent) webkit_settings_set_user_agent(settings, s.user_agent->c_str());
   return settings;
 }
 
 void apply_proxy(WebKitWebContext* context, const WindowSettings& s) {
-  if (!s.proxyUrl) return;
+  if (!s.proxy_url) return;
   WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(context);
-  const std::string address = s.proxyUrl->to_string();
+  const std::string address = s.proxy_url->to_string();
   WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(address.c_str(), nullptr);
   webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
                                                          proxy);
@@ -150,7 +151,7 @@ void apply_proxy(WebKitWebContext* context, const WindowSettings& s) {
 }  // namespace
 
 Result<WindowHandle> create_window(AppImpl& app, const WindowSettings& s) {
-  WebKitWebContext* context = app.web_context(s.incognito, s.dataDirectory);
+  WebKitWebContext* context = app.web_context(s.incognito, s.data_directory);
   apply_proxy(context, s);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -170,11 +171,11 @@ Result<WindowHandle> create_window(AppImpl& app, const WindowSettings& s) {
   gtk_window_set_decorated(window, s.decorations);
   gtk_window_set_focus_on_map(window, s.focus);
   gtk_window_set_accept_focus(window, s.focusable);
-  gtk_window_set_keep_above(window, s.alwaysOnTop);
-  gtk_window_set_keep_below(window, s.alwaysOnBottom && !s.alwaysOnTop);
-  gtk_window_set_skip_taskbar_hint(window, s.skipTaskbar);
-  gtk_window_set_skip_pager_hint(window, s.skipTaskbar);
-  if (s.visibleOnAllWorkspaces) gtk_window_stick(window);
+  gtk_window_set_keep_above(window, s.always_on_top);
+  gtk_window_set_keep_below(window, s.always_on_bottom && !s.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, s.skip_taskbar);
+  gtk_window_set_skip_pager_hint(window, s.skip_taskbar);
+  if (s.visible_on_all_workspaces) gtk_window_stick(window);
   if (s.maximized) gtk_window_maximize(window);
   if (s.fullscreen) gtk_window_fullscreen(window);
   if (s.parent) {
@@ -200,12 +201,12 @@ Result<WindowHandle> create_window(AppImpl& app, const WindowSettings& s) {
     gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(webview, &clear);
-  } else if (s.backgroundColor) {
-    const GdkRGBA color = to_rgba(*s.backgroundColor);
+  } else if (s.background_color) {
+    const GdkRGBA color = to_rgba(*s.background_color);
     webkit_web_view_set_background_color(webview, &color);
   }
-  if (!s.dragDropEnabled) gtk_drag_dest_unset(GTK_WIDGET(webview));
-  if (s.zoomHotkeysEnabled)
+  if (!s.drag_drop_enabled) gtk_drag_dest_unset(GTK_WIDGET(webview));
+  if (s.zoom_hotkeys_enabled)
     g_signal_connect(window, "key-press-event", G_CALLBACK(on_zoom_keys), webview);
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(webview));
