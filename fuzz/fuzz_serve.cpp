@@ -22,7 +22,7 @@ struct Fixture {
 
   Fixture() {
     options.origin = "weft://localhost";
-    options.content_security_policy = host::build_host_settings().security.contentSecurityPolicy;
+    options.content_security_policy = host::build_host_settings().security.content_security_policy;
     require(options.content_security_policy.has_value());
   }
 };

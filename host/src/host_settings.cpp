@@ -32,8 +32,8 @@ weft::WindowSettings main_window() {
   window.title = std::string(kProductName);
   window.width = 1200;
   window.height = 800;
-  window.minWidth = 900;
-  window.minHeight = 600;
+  window.min_width = 900;
+  window.min_height = 600;
   return window;
 }
 
@@ -41,19 +41,19 @@ weft::WindowSettings main_window() {
 
 weft::HostSettings build_host_settings() {
   weft::HostSettings settings;
-  settings.applicationName = std::string(kProductName);
+  settings.application_name = std::string(kProductName);
   settings.version = std::string(kVersionText);
   settings.identifier = std::string(kIdentifier);
   settings.windows.push_back(main_window());
 
-  settings.security.contentSecurityPolicy = std::string(kContentSecurityPolicy);
+  settings.security.content_security_policy = std::string(kContentSecurityPolicy);
 
   auto dev_server = weft::Url::parse(kDevServerAddress);
   if (!dev_server) {
     throw FatalError("invalid development server address: " + dev_server.error().describe());
   }
-  settings.build.devServerAddress = std::move(*dev_server);
-  settings.build.frontendDirectory = std::string(kFrontendDirectory);
+  settings.build.dev_server_address = std::move(*dev_server);
+  settings.build.frontend_directory = std::string(kFrontendDirectory);
 
   for (const auto icon : kBundleIcons) settings.bundle.icons.emplace_back(icon);
   settings.plugins = {};

@@ -48,7 +48,7 @@ weft::AppPackageInfo build_package_info() {
       .version = parse_package_version(std::string(kVersionText)),
       .authors = kAuthors,
       .description = kDescription,
-      .packageName = kPackageName,
+      .package_name = kPackageName,
   };
 }
 

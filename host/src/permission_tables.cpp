@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <ranges>
 #include <stdexcept>
 #include <utility>
@@ -16,6 +17,16 @@ namespace {
 
 using std::string_view_literals::operator""sv;
 
+// The naming rule, written once: a permission's identifier is its prefix
+// and these characters of its command's name. Usable while compiling.
+constexpr auto identifier_chars(std::string_view command) {
+  return command | std::views::transform([](char c) { return c == '_' ? '-' : c; });
+}
+
+constexpr std::string_view prefix_of(Effect effect) {
+  return effect == Effect::allow ? kAllowPrefix : kDenyPrefix;
+}
+
 // "allow-" + the shell-version command by the naming rule, built at compile
 // time so the default list can point at it like any other literal.
 template <std::size_t N>
@@ -26,10 +37,8 @@ struct FixedText {
 
 constexpr auto kAllowShellVersionText = [] {
   FixedText<kAllowPrefix.size() + weft::kShellVersionCommand.size()> text;
-  auto out = std::ranges::copy(kAllowPrefix, text.chars.begin()).out;
-  for (const char c : weft::kShellVersionCommand) {
-    *out++ = c == '_' ? '-' : c;
-  }
+  const auto after_prefix = std::ranges::copy(kAllowPrefix, text.chars.begin()).out;
+  std::ranges::copy(identifier_chars(weft::kShellVersionCommand), after_prefix);
   return text;
 }();
 constexpr std::string_view kAllowShellVersion = kAllowShellVersionText.view();
@@ -325,10 +334,12 @@ weft::PermissionList make_default_list(std::span<const std::string_view> members
 }
 
 weft::CommandPermission make_permission(std::string identifier, std::string_view command,
-                                        bool allow) {
+                                        Effect effect) {
   weft::CommandPermission permission;
   permission.identifier = std::move(identifier);
-  (allow ? permission.commands_allowed : permission.commands_denied).emplace_back(command);
+  auto& commands =
+      effect == Effect::allow ? permission.commands_allowed : permission.commands_denied;
+  commands.emplace_back(command);
   return permission;
 }
 
@@ -346,13 +357,8 @@ constexpr std::string_view group_word(std::string_view manifest_name) {
 }
 
 constexpr bool names_allow_of(std::string_view member, std::string_view command) {
-  if (!member.starts_with(kAllowPrefix) || member.size() != kAllowPrefix.size() + command.size())
-    return false;
-  for (std::size_t i = 0; i < command.size(); ++i) {
-    const char c = command[i] == '_' ? '-' : command[i];
-    if (member[kAllowPrefix.size() + i] != c) return false;
-  }
-  return true;
+  return member.starts_with(kAllowPrefix) &&
+         std::ranges::equal(member.substr(kAllowPrefix.size()), identifier_chars(command));
 }
 
 // "plugin:" + group + "|" + command, compared as bytes without building it.
@@ -421,12 +427,10 @@ std::span<const CommandGroup> command_groups() noexcept { return kGroups; }
 
 std::span<const std::string_view> umbrella_default_list() noexcept { return kUmbrellaDefault; }
 
-std::string permission_identifier(std::string_view prefix, std::string_view command) {
-  std::string identifier(prefix);
-  identifier.reserve(prefix.size() + command.size());
-  for (const char c : command) {
-    identifier.push_back(c == '_' ? '-' : c);
-  }
+std::string permission_identifier(Effect effect, std::string_view command) {
+  std::string identifier(prefix_of(effect));
+  identifier.reserve(identifier.size() + command.size());
+  std::ranges::copy(identifier_chars(command), std::back_inserter(identifier));
   return identifier;
 }
 
@@ -437,9 +441,9 @@ weft::GroupManifestMap build_group_manifests() {
     auto default_list = make_default_list(default_members);
     weft::OrderedMap<weft::CommandPermission> permissions;
     for (const auto command : commands) {
-      for (const bool allow : {true, false}) {
-        auto identifier = permission_identifier(allow ? kAllowPrefix : kDenyPrefix, command);
-        auto permission = make_permission(identifier, command, allow);
+      for (const Effect effect : {Effect::allow, Effect::deny}) {
+        auto identifier = permission_identifier(effect, command);
+        auto permission = make_permission(identifier, command, effect);
         permissions.emplace(std::move(identifier), std::move(permission));
       }
     }

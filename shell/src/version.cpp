@@ -14,6 +14,10 @@
 namespace weft {
 namespace {
 
+// The two dotted parts after the core; only a pre-release takes part in
+// ordering, so only its numeric identifiers have a canonical form.
+enum class Identifiers : std::uint8_t { pre_release, build_metadata };
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_identifier_char(char c) {
@@ -113,12 +117,12 @@ class Parser {
     Version v;
     if (auto ok = parse_core(rest, v); !ok) return std::unexpected(std::move(ok.error()));
     if (has_pre) {
-      if (auto ok = parse_identifiers(pre, true, v.pre_release); !ok) {
+      if (auto ok = parse_identifiers(pre, Identifiers::pre_release, v.pre_release); !ok) {
         return std::unexpected(std::move(ok.error()));
       }
     }
     if (has_build) {
-      if (auto ok = parse_identifiers(build, false, v.build_metadata); !ok) {
+      if (auto ok = parse_identifiers(build, Identifiers::build_metadata, v.build_metadata); !ok) {
         return std::unexpected(std::move(ok.error()));
       }
     }
@@ -168,8 +172,9 @@ class Parser {
     return {};
   }
 
-  Result<void> parse_identifiers(std::string_view text, bool pre_release,
+  Result<void> parse_identifiers(std::string_view text, Identifiers kind,
                                  std::vector<std::string>& out) const {
+    const bool pre_release = kind == Identifiers::pre_release;
     const std::string what = pre_release ? "pre-release" : "build metadata";
     if (text.empty()) return error(what + " is empty");
     for (std::string_view id : split_dots(text)) {
@@ -180,8 +185,6 @@ class Parser {
                        ", only [0-9A-Za-z-] are allowed");
         }
       }
-      // Only pre-release takes part in ordering, so only there do numeric
-      // identifiers have a canonical form.
       if (pre_release && id.size() > 1 && id.front() == '0' && all_digits(id)) {
         return error("numeric pre-release identifier " + quoted(id) + " has a leading zero");
       }

@@ -278,6 +278,41 @@ TEST_F(Page, BridgeAnswersGrantedQueriesAndRefusesTheRest) {
   EXPECT_EQ(r.text("bridge.bigArgs.ok"), "false");
 }
 
+TEST_F(Page, CommandsReadTheirArgumentsAndAnswerJson) {
+  const Report r = first();
+  struct Case {
+    const char* name;
+    bool ok;
+    const char* expected;  // a part of the value as JSON, or of the error
+  };
+  const Case cases[] = {
+      {"labelled", true, "\"Tiller Production\""},
+      {"unknownLabel", false, "no window labelled \"nope\""},
+      {"labelNotText", false, "label must be a string"},
+      {"labelWithNul", false, "U+0000"},
+      {"argsNotObject", false, "arguments must be an object"},
+      {"point", true, "{\"name\":"},
+      {"pointMissingY", false, "numeric y"},
+      {"pointHuge", false, "numeric x"},
+      {"pointText", false, "x must be a number"},
+      {"windows", true, "[\"main\"]"},
+      {"webviews", true, "\"windowLabel\":\"main\""},
+      {"shellVersion", true, "\"0.1.0\""},
+      {"bundleType", true, "null"},
+      {"notCarriedOut", false, "not carried out"},
+  };
+  for (const Case& c : cases) {
+    const std::string at = std::string("commands.") + c.name + ".";
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(r.text(at + "ok"), c.ok ? "true" : "false") << r.text(at + "error");
+    if (c.ok) {
+      EXPECT_NE(r.text(at + "json").find(c.expected), std::string::npos) << r.text(at + "json");
+    } else {
+      EXPECT_NE(r.text(at + "error").find(c.expected), std::string::npos) << r.text(at + "error");
+    }
+  }
+}
+
 TEST_F(Page, RemotePageIsRefusedEvenForAGrantedCommand) {
   ASSERT_FALSE(first_->remote.empty()) << first_->stderr_text;
   const Report remote(first_->remote);

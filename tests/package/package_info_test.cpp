@@ -30,7 +30,7 @@ TEST(PackageInfo, HoldsTheProductsIdentity) {
   EXPECT_TRUE(info.version.pre_release.empty());
   EXPECT_TRUE(info.version.build_metadata.empty());
   EXPECT_EQ(info.authors, "Tiller For SMEs");
-  EXPECT_EQ(info.packageName, "kestrel-open");
+  EXPECT_EQ(info.package_name, "kestrel-open");
   EXPECT_EQ(info.description,
             "Multi-industry project management hub \xE2\x80\x94 offline desktop app");
   EXPECT_EQ(info.description.size(), 61u);
@@ -42,7 +42,7 @@ TEST(PackageInfo, ConstantTextsAreNotCopied) {
   const weft::AppPackageInfo b = host::build_package_info();
   EXPECT_EQ(a.authors.data(), b.authors.data());
   EXPECT_EQ(a.description.data(), b.description.data());
-  EXPECT_EQ(a.packageName.data(), b.packageName.data());
+  EXPECT_EQ(a.package_name.data(), b.package_name.data());
 }
 
 TEST(PackageInfo, InvalidVersionIsFatal) {

@@ -263,9 +263,9 @@ TEST_F(PermissionTables, AuthorityDecidesEveryKey) {
 }
 
 TEST(PermissionIdentifier, TurnsUnderscoresIntoDashes) {
-  EXPECT_EQ(host::permission_identifier(host::kAllowPrefix, "set_as_windows_menu_for_nsapp"),
+  EXPECT_EQ(host::permission_identifier(host::Effect::allow, "set_as_windows_menu_for_nsapp"),
             "allow-set-as-windows-menu-for-nsapp");
-  EXPECT_EQ(host::permission_identifier(host::kDenyPrefix, "log"), "deny-log");
+  EXPECT_EQ(host::permission_identifier(host::Effect::deny, "log"), "deny-log");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The command groups of the shell, their permissions, and the grant of
 // the main window. Fixed data; built once per start.
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,8 +28,12 @@ inline constexpr std::string_view kDenyPrefix = "deny-";
 std::span<const CommandGroup> command_groups() noexcept;  // key order, without "core"
 std::span<const std::string_view> umbrella_default_list() noexcept;
 
-// kAllowPrefix/kDenyPrefix + command with "_" turned into "-".
-std::string permission_identifier(std::string_view prefix, std::string_view command);
+// What a permission does with its one command.
+enum class Effect : std::uint8_t { allow, deny };
+
+// The permission of `command` with that effect: kAllowPrefix or kDenyPrefix,
+// then the command name with every "_" turned into "-".
+std::string permission_identifier(Effect effect, std::string_view command);
 
 weft::GroupManifestMap build_group_manifests();
 // Every command the umbrella default list resolves to, for the main window

@@ -8,8 +8,6 @@
 
 namespace weft {
 
-// The shell's name, as it appears in its own texts.
-inline constexpr std::string_view kShellName = "weft";
 // The command that reports the shell's own version, and that version.
 inline constexpr std::string_view kShellVersionCommand = "weft_version";
 inline constexpr std::string_view kShellVersion = "0.1.0";

@@ -12,9 +12,9 @@ namespace weft {
 struct AppPackageInfo {
   std::string name;
   Version version;
-  std::string_view authors;      // constant text, not copied
-  std::string_view description;  // constant text, not copied
-  std::string_view packageName;  // constant text, not copied
+  std::string_view authors;       // constant text, not copied
+  std::string_view description;   // constant text, not copied
+  std::string_view package_name;  // constant text, not copied
 };
 
 // 32-bit RGBA pixels, top row first, not premultiplied. A view of

@@ -27,7 +27,7 @@ struct Color {
 enum class Theme : std::uint8_t { light, dark };
 enum class TitleBarStyle : std::uint8_t { visible, transparent, overlay };
 enum class BackgroundThrottling : std::uint8_t { disabled, suspend, throttle };
-enum class ScrollBarStyle : std::uint8_t { standard, fluentOverlay };
+enum class ScrollBarStyle : std::uint8_t { standard, fluent_overlay };
 
 struct WindowEffects {
   std::vector<std::string> effects;
@@ -47,18 +47,18 @@ struct WindowSettings {
   std::string label = "main";
   bool create = true;
   WindowUrl url;
-  std::optional<std::string> userAgent;
-  bool dragDropEnabled = true;
+  std::optional<std::string> user_agent;
+  bool drag_drop_enabled = true;
   bool center = false;
   std::optional<double> x;
   std::optional<double> y;
   double width = 800;
   double height = 600;
-  std::optional<double> minWidth;
-  std::optional<double> minHeight;
-  std::optional<double> maxWidth;
-  std::optional<double> maxHeight;
-  std::optional<std::variant<bool, Margin>> preventOverflow;
+  std::optional<double> min_width;
+  std::optional<double> min_height;
+  std::optional<double> max_width;
+  std::optional<double> max_height;
+  std::optional<std::variant<bool, Margin>> prevent_overflow;
   bool resizable = true;
   bool maximizable = true;
   bool minimizable = true;
@@ -71,40 +71,40 @@ struct WindowSettings {
   bool maximized = false;
   bool visible = true;
   bool decorations = true;
-  bool alwaysOnBottom = false;
-  bool alwaysOnTop = false;
-  bool visibleOnAllWorkspaces = false;
-  bool contentProtected = false;
-  bool skipTaskbar = false;
-  std::optional<std::string> windowClassname;
+  bool always_on_bottom = false;
+  bool always_on_top = false;
+  bool visible_on_all_workspaces = false;
+  bool content_protected = false;
+  bool skip_taskbar = false;
+  std::optional<std::string> window_classname;
   std::optional<Theme> theme;
-  TitleBarStyle titleBarStyle = TitleBarStyle::visible;
-  std::optional<Position> trafficLightPosition;
-  bool hiddenTitle = false;
-  bool acceptFirstMouse = false;
-  std::optional<std::string> tabbingIdentifier;
-  std::optional<std::string> additionalBrowserArgs;
+  TitleBarStyle title_bar_style = TitleBarStyle::visible;
+  std::optional<Position> traffic_light_position;
+  bool hidden_title = false;
+  bool accept_first_mouse = false;
+  std::optional<std::string> tabbing_identifier;
+  std::optional<std::string> additional_browser_args;
   bool shadow = true;
-  std::optional<WindowEffects> windowEffects;
+  std::optional<WindowEffects> window_effects;
   bool incognito = false;
   std::optional<std::string> parent;
-  std::optional<Url> proxyUrl;
-  bool zoomHotkeysEnabled = false;
-  bool browserExtensionsEnabled = false;
-  bool useHttpsScheme = false;
+  std::optional<Url> proxy_url;
+  bool zoom_hotkeys_enabled = false;
+  bool browser_extensions_enabled = false;
+  bool use_https_scheme = false;
   std::optional<bool> devtools;
-  std::optional<Color> backgroundColor;
-  std::optional<BackgroundThrottling> backgroundThrottling;
-  bool javascriptDisabled = false;
-  bool allowLinkPreview = true;
-  bool disableInputAccessoryView = false;
-  std::optional<std::string> dataDirectory;
-  std::optional<std::array<std::uint8_t, 16>> dataStoreIdentifier;
-  ScrollBarStyle scrollBarStyle = ScrollBarStyle::standard;
-  std::optional<std::string> activityName;
-  std::optional<std::string> createdByActivityName;
-  std::optional<std::string> requestedBySceneIdentifier;
-  bool generalAutofillEnabled = true;
+  std::optional<Color> background_color;
+  std::optional<BackgroundThrottling> background_throttling;
+  bool javascript_disabled = false;
+  bool allow_link_preview = true;
+  bool disable_input_accessory_view = false;
+  std::optional<std::string> data_directory;
+  std::optional<std::array<std::uint8_t, 16>> data_store_identifier;
+  ScrollBarStyle scroll_bar_style = ScrollBarStyle::standard;
+  std::optional<std::string> activity_name;
+  std::optional<std::string> created_by_activity_name;
+  std::optional<std::string> requested_by_scene_identifier;
+  bool general_autofill_enabled = true;
 };
 
 struct AssetProtocolSettings {
@@ -115,11 +115,11 @@ struct AssetProtocolSettings {
 enum class BridgePattern : std::uint8_t { plain, isolated };
 
 struct SecuritySettings {
-  std::optional<std::string> contentSecurityPolicy;
-  std::optional<std::string> devContentSecurityPolicy;
-  bool freezePrototype = false;
-  bool disableCspModification = false;
-  AssetProtocolSettings assetProtocol;
+  std::optional<std::string> content_security_policy;
+  std::optional<std::string> dev_content_security_policy;
+  bool freeze_prototype = false;
+  bool disable_csp_modification = false;
+  AssetProtocolSettings asset_protocol;
   BridgePattern pattern = BridgePattern::plain;
   std::vector<JsonValue> capabilities;
   std::optional<std::map<std::string, std::string>> headers;
@@ -128,39 +128,33 @@ struct SecuritySettings {
 // A directory, an address, or a list of files.
 using FrontendDist = std::variant<std::string, Url, std::vector<std::string>>;
 
+// Where a development run and the build take the web application from.
 struct BuildSettings {
-  std::optional<Url> devServerAddress;
-  std::optional<FrontendDist> frontendDirectory;
-  std::optional<std::string> runner;
-  std::optional<std::string> beforeDevCommand;
-  std::optional<std::string> beforeBuildCommand;
-  std::optional<std::string> beforeBundleCommand;
-  std::optional<std::vector<std::string>> features;
-  std::vector<std::string> additionalWatchFolders;
-  bool removeUnusedCommands = false;
+  std::optional<Url> dev_server_address;
+  std::optional<FrontendDist> frontend_directory;
 };
 
 struct BundleSettings {
   std::vector<std::string> icons;
 };
 
+// The shell shows a tray icon only when these are given.
 struct TrayIconSettings {
-  std::string iconPath;
-  std::optional<std::string> tooltip;
+  std::string icon_path;
 };
 
 struct HostSettings {
   std::optional<std::string> schema;
-  std::optional<std::string> applicationName;
-  std::optional<std::string> mainBinaryName;
+  std::optional<std::string> application_name;
+  std::optional<std::string> main_binary_name;
   std::optional<std::string> version;
   std::string identifier;
   std::vector<WindowSettings> windows;
   SecuritySettings security;
-  std::optional<TrayIconSettings> trayIcon;
-  bool privateApi = false;
-  bool withGlobalBridge = false;
-  bool singleInstance = false;
+  std::optional<TrayIconSettings> tray_icon;
+  bool private_api = false;
+  bool with_global_bridge = false;
+  bool single_instance = false;
   BuildSettings build;
   BundleSettings bundle;
   std::map<std::string, JsonValue> plugins;

@@ -49,7 +49,6 @@ class AppImpl final : public App {
   WebKitWebContext* web_context(bool incognito, const std::optional<std::string>& data_dir);
 
   std::vector<WindowHandle>& windows() { return windows_; }
-  const WindowHandle* find_window(const GtkWindow* window) const;
   const WindowHandle* find_webview(const WebKitWebView* webview) const;
 
  private:

@@ -16,8 +16,8 @@ namespace {
 std::shared_ptr<const Serving> serving_for(const HostContext& context) {
   ServeOptions options;
   options.origin = std::string(kPrivateOrigin);
-  options.content_security_policy = context.configuration.security.contentSecurityPolicy;
-  options.disable_csp_modification = context.configuration.security.disableCspModification;
+  options.content_security_policy = context.configuration.security.content_security_policy;
+  options.disable_csp_modification = context.configuration.security.disable_csp_modification;
   return std::make_shared<const Serving>(Serving{context.embedded_files, std::move(options)});
 }
 
@@ -57,12 +57,6 @@ WebKitWebContext* AppImpl::web_context(bool incognito, const std::optional<std::
   return slot.get();
 }
 
-const WindowHandle* AppImpl::find_window(const GtkWindow* window) const {
-  for (const auto& w : windows_)
-    if (w.window == window) return &w;
-  return nullptr;
-}
-
 const WindowHandle* AppImpl::find_webview(const WebKitWebView* webview) const {
   for (const auto& w : windows_)
     if (w.webview == webview) return &w;
@@ -88,9 +82,9 @@ void apply_program_settings(AppImpl& app) {
   bool themed = false;
   for (const WindowSettings& s : app.context().configuration.windows) {
     if (!s.create) continue;
-    WebKitWebContext* context = app.web_context(s.incognito, s.dataDirectory);
-    if (s.proxyUrl && std::ranges::find(proxied, context) == proxied.end()) {
-      apply_proxy(context, *s.proxyUrl);
+    WebKitWebContext* context = app.web_context(s.incognito, s.data_directory);
+    if (s.proxy_url && std::ranges::find(proxied, context) == proxied.end()) {
+      apply_proxy(context, *s.proxy_url);
       proxied.push_back(context);
     }
     if (s.theme && !themed) {

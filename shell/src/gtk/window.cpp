@@ -26,7 +26,7 @@ GdkRGBA to_rgba(const Color& c) {
 void apply_size(GtkWindow* window, const WindowSettings& s) {
   int width = to_px(s.width);
   int height = to_px(s.height);
-  if (s.preventOverflow) {
+  if (s.prevent_overflow) {
     // Keep the window inside the work area of its monitor, less a margin.
     GdkDisplay* display = gdk_display_get_default();
     GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
@@ -36,11 +36,12 @@ void apply_size(GtkWindow* window, const WindowSettings& s) {
       gdk_monitor_get_workarea(monitor, &area);
       int mw = 0;
       int mh = 0;
-      if (const auto* margin = std::get_if<Margin>(&*s.preventOverflow)) {
+      if (const auto* margin = std::get_if<Margin>(&*s.prevent_overflow)) {
         mw = to_px(margin->width);
         mh = to_px(margin->height);
       }
-      if (std::get_if<bool>(&*s.preventOverflow) == nullptr || std::get<bool>(*s.preventOverflow)) {
+      if (std::get_if<bool>(&*s.prevent_overflow) == nullptr ||
+          std::get<bool>(*s.prevent_overflow)) {
         width = std::min(width, area.width - mw);
         height = std::min(height, area.height - mh);
       }
@@ -50,14 +51,14 @@ void apply_size(GtkWindow* window, const WindowSettings& s) {
 
   GdkGeometry geometry{};
   int hints = 0;
-  if (s.minWidth || s.minHeight) {
-    geometry.min_width = s.minWidth ? to_px(*s.minWidth) : 0;
-    geometry.min_height = s.minHeight ? to_px(*s.minHeight) : 0;
+  if (s.min_width || s.min_height) {
+    geometry.min_width = s.min_width ? to_px(*s.min_width) : 0;
+    geometry.min_height = s.min_height ? to_px(*s.min_height) : 0;
     hints |= GDK_HINT_MIN_SIZE;
   }
-  if (s.maxWidth || s.maxHeight) {
-    geometry.max_width = s.maxWidth ? to_px(*s.maxWidth) : G_MAXSHORT;
-    geometry.max_height = s.maxHeight ? to_px(*s.maxHeight) : G_MAXSHORT;
+  if (s.max_width || s.max_height) {
+    geometry.max_width = s.max_width ? to_px(*s.max_width) : G_MAXSHORT;
+    geometry.max_height = s.max_height ? to_px(*s.max_height) : G_MAXSHORT;
     hints |= GDK_HINT_MAX_SIZE;
   }
   if (hints)
@@ -117,10 +118,10 @@ void apply_icon(GtkWindow* window, const HostContext& context) {
 
 Ref<WebKitSettings> make_settings(const WindowSettings& s) {
   auto settings = Ref<WebKitSettings>::adopt(webkit_settings_new());
-  webkit_settings_set_enable_javascript(settings.get(), !s.javascriptDisabled);
+  webkit_settings_set_enable_javascript(settings.get(), !s.javascript_disabled);
   webkit_settings_set_enable_developer_extras(settings.get(), s.devtools.value_or(kDebugBuild));
   webkit_settings_set_javascript_can_access_clipboard(settings.get(), TRUE);
-  if (s.userAgent) webkit_settings_set_user_agent(settings.get(), s.userAgent->c_str());
+  if (s.user_agent) webkit_settings_set_user_agent(settings.get(), s.user_agent->c_str());
   return settings;
 }
 
@@ -128,16 +129,16 @@ Ref<WebKitSettings> make_settings(const WindowSettings& s) {
 WebKitWebView* make_webview(AppImpl& app, const WindowSettings& s) {
   const auto content = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   auto* webview = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(s.incognito, s.dataDirectory),
+      WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(s.incognito, s.data_directory),
       "user-content-manager", content.get(), "settings", make_settings(s).get(), nullptr));
   if (s.transparent) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(webview, &clear);
-  } else if (s.backgroundColor) {
-    const GdkRGBA color = to_rgba(*s.backgroundColor);
+  } else if (s.background_color) {
+    const GdkRGBA color = to_rgba(*s.background_color);
     webkit_web_view_set_background_color(webview, &color);
   }
-  if (!s.dragDropEnabled) gtk_drag_dest_unset(GTK_WIDGET(webview));
+  if (!s.drag_drop_enabled) gtk_drag_dest_unset(GTK_WIDGET(webview));
   install_bridge(app, webview);
   keep_private_pages_out_of_frames(webview);
   return webview;
@@ -152,11 +153,11 @@ void apply_hints(GtkWindow* window, const WindowSettings& s) {
   gtk_window_set_decorated(window, s.decorations);
   gtk_window_set_focus_on_map(window, s.focus);
   gtk_window_set_accept_focus(window, s.focusable);
-  gtk_window_set_keep_above(window, s.alwaysOnTop);
-  gtk_window_set_keep_below(window, s.alwaysOnBottom && !s.alwaysOnTop);
-  gtk_window_set_skip_taskbar_hint(window, s.skipTaskbar);
-  gtk_window_set_skip_pager_hint(window, s.skipTaskbar);
-  if (s.visibleOnAllWorkspaces) gtk_window_stick(window);
+  gtk_window_set_keep_above(window, s.always_on_top);
+  gtk_window_set_keep_below(window, s.always_on_bottom && !s.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, s.skip_taskbar);
+  gtk_window_set_skip_pager_hint(window, s.skip_taskbar);
+  if (s.visible_on_all_workspaces) gtk_window_stick(window);
   if (s.maximized) gtk_window_maximize(window);
   if (s.fullscreen) gtk_window_fullscreen(window);
   int removed = 0;
@@ -184,7 +185,7 @@ Result<WindowHandle> create_window(AppImpl& app, const WindowSettings& s) {
       if (other.label == *s.parent) gtk_window_set_transient_for(window, other.window);
   }
   apply_icon(window, app.context());
-  if (s.zoomHotkeysEnabled)
+  if (s.zoom_hotkeys_enabled)
     g_signal_connect(window, "key-press-event", G_CALLBACK(on_zoom_keys), webview);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(webview));
 

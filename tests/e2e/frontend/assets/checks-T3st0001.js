@@ -96,6 +96,29 @@ report.bridge.nulKey = await call('plugin:window|title\u0000x');
 report.bridge.nulLabel = await call('plugin:window|inner_size', { label: 'main\u0000other' });
 report.bridge.label = await call('plugin:window|inner_size', { label: 'main' });
 
+// Commands with arguments and results of every shape; values as JSON text.
+const commandCases = {
+  labelled: ['plugin:window|title', { label: 'main' }],
+  unknownLabel: ['plugin:window|title', { label: 'nope' }],
+  labelNotText: ['plugin:window|is_visible', { label: 7 }],
+  labelWithNul: ['plugin:window|title', { label: 'main\u0000x' }],
+  argsNotObject: ['plugin:webview|webview_size', [1, 2]],
+  point: ['plugin:window|monitor_from_point', { x: 1, y: 1 }],
+  pointMissingY: ['plugin:window|monitor_from_point', { x: 1 }],
+  pointHuge: ['plugin:window|monitor_from_point', { x: 1e300, y: 1 }],
+  pointText: ['plugin:window|monitor_from_point', { x: '1', y: 1 }],
+  windows: ['plugin:window|get_all_windows'],
+  webviews: ['plugin:webview|get_all_webviews'],
+  shellVersion: ['plugin:app|weft_version'],
+  bundleType: ['plugin:app|bundle_type'],
+  notCarriedOut: ['plugin:event|emit', { event: 'x' }],
+};
+report.commands = {};
+for (const [name, [key, args]] of Object.entries(commandCases)) {
+  const r = await call(key, args);
+  report.commands[name] = r.ok ? { ok: true, json: JSON.stringify(r.value) } : r;
+}
+
 // Many requests at once: every answer complete and equal to a lone fetch.
 const files = ['/index.html', '/theme-init.js', '/assets/checks-T3st0001.js',
                '/assets/style-T3st0001.css', '/favicon.ico', '/robots.txt', '/_headers',
