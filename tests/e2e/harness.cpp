@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,6 +27,7 @@ VirtualDisplay::VirtualDisplay() {
   if (pipe(pipefd) != 0) throw std::runtime_error("pipe failed");
   pid_ = fork();
   if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test program that dies takes its server along
     close(pipefd[0]);
     const std::string fd = std::to_string(pipefd[1]);
     const int devnull = open("/dev/null", O_WRONLY);
@@ -92,6 +94,7 @@ Child spawn(const std::string& exe, const std::map<std::string, std::optional<st
   Child child;
   child.pid = fork();
   if (child.pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     close(errpipe[0]);
     dup2(errpipe[1], STDERR_FILENO);
     close(errpipe[1]);
@@ -140,7 +143,18 @@ std::optional<int> wait_exit(Child& child, std::chrono::milliseconds timeout) {
   return 128 + WTERMSIG(status);
 }
 
+namespace {
+// Windows come and go while the tree is walked (the web engine makes and drops
+// its own); a query on one that has just gone must not end the test program.
+XErrorHandler next_handler = nullptr;
+int skip_vanished_windows(Display* dpy, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  return next_handler ? next_handler(dpy, error) : 0;
+}
+}  // namespace
+
 X11::X11(const std::string& display) {
+  if (!next_handler) next_handler = XSetErrorHandler(skip_vanished_windows);
   dpy_ = XOpenDisplay(display.c_str());
   if (!dpy_) throw std::runtime_error("cannot open " + display);
 }
@@ -250,7 +264,7 @@ ReportServer::ReportServer(int port, std::map<std::string, std::string> pages,
   addr.sin_port = htons(static_cast<uint16_t>(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   // The pages name the port, so suites of other builds on this machine take turns.
-  const auto deadline = std::chrono::steady_clock::now() + 10min;
+  const auto deadline = std::chrono::steady_clock::now() + 3min;
   while (bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     if (errno != EADDRINUSE || std::chrono::steady_clock::now() > deadline)
       throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
