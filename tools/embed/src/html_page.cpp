@@ -18,8 +18,7 @@ constexpr std::size_t kStackSize = std::size_t{512} << 20;  // reserved, touched
 void collect(const Node& node, std::vector<InlineHash>& out) {
   if (node.type == NodeType::element && node.ns != Namespace::mathml) {
     if (node.name == "script" && node.attribute("src") == nullptr) {
-      const std::string text = node.child_text();
-      if (!text.empty()) out.push_back({InlineKind::script, csp_sha256_source(text)});
+      out.push_back({InlineKind::script, csp_sha256_source(node.child_text())});
     } else if (node.name == "style") {
       out.push_back({InlineKind::style, csp_sha256_source(node.child_text())});
     }

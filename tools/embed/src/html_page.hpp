@@ -21,7 +21,7 @@ struct ProcessedPage {
   std::vector<InlineHash> hashes;  // in document order
 };
 
-// Hash sources of every inline <script> (no src, non-empty text) and every
+// Hash sources of every inline <script> (no src; empty ones too) and every
 // <style>, template contents included, in document order.
 std::vector<InlineHash> inline_hashes(const Node& document);
 
