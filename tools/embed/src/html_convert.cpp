@@ -1,6 +1,7 @@
 #include "html_convert.hpp"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "html_input.hpp"
@@ -11,7 +12,8 @@ namespace {
 
 class Converter {
  public:
-  Converter(const Parsed& parsed, const Mending& mending) : parsed_(parsed), mending_(mending) {}
+  Converter(const Parsed& parsed, const Mending& mending, const std::set<const GumboNode*>& unnest)
+      : parsed_(parsed), mending_(mending), unnest_(unnest) {}
 
   [[nodiscard]] Node document() const {
     Node document = convert(parsed_.tree->document);
@@ -22,6 +24,7 @@ class Converter {
  private:
   const Parsed& parsed_;
   const Mending& mending_;
+  const std::set<const GumboNode*>& unnest_;
 
   static bool first_attribute_is(const GumboElement& element, const std::string& name) {
     if (name.empty() || element.attributes.length == 0) return false;
@@ -64,11 +67,28 @@ class Converter {
     parent.children.push_back(std::move(child));
   }
 
-  void convert_children(const GumboVector& children, Node& into) const {
+  // Where the children that stay inside an element end.
+  [[nodiscard]] unsigned kept_children(const GumboVector& children) const {
+    if (unnest_.empty()) return children.length;
     for (unsigned i = 0; i < children.length; ++i) {
+      if (unnest_.contains(static_cast<const GumboNode*>(children.data[i]))) return i;
+    }
+    return children.length;
+  }
+
+  // Converts children [from, end) into `into`; by default those that stay.
+  void convert_children(const GumboVector& children, Node& into, unsigned from = 0,
+                        std::optional<unsigned> end = std::nullopt) const {
+    for (unsigned i = from; i < end.value_or(kept_children(children)); ++i) {
       const auto* child = static_cast<const GumboNode*>(children.data[i]);
       if (is_dropped(child)) continue;
       append_child(into, convert(child));
+      if (is_element(child)) {
+        const GumboVector& inner = child->v.element.children;
+        if (const unsigned kept = kept_children(inner); kept < inner.length) {
+          convert_children(inner, into, kept, inner.length);
+        }
+      }
     }
   }
 
@@ -164,8 +184,9 @@ class Converter {
 
 }  // namespace
 
-Node convert(const Parsed& parsed, const Mending& mending) {
-  return Converter(parsed, mending).document();
+Node convert(const Parsed& parsed, const Mending& mending,
+             const std::set<const GumboNode*>& unnest) {
+  return Converter(parsed, mending, unnest).document();
 }
 
 }  // namespace kestrel::embed::html

@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "html_dom.hpp"
 #include "html_gumbo.hpp"
 #include "html_mending.hpp"
 #include "html_scan.hpp"
@@ -66,9 +66,9 @@ bool mend_select_hr(Round& round, const Tag& tag, const std::string& name);
 // not: rewritten to a form gumbo reads as quirks, with the same name.
 std::optional<Edit> mend_quirks_doctype(const Parsed& p);
 
-// A <nobr> gumbo nested right inside another moved out behind it, with
-// what follows it.
-void unnest_nobr(Node& parent);
+// The <nobr> elements gumbo nested in another that the conversion moves
+// out behind it, with what follows them.
+std::set<const GumboNode*> nobr_to_unnest(const Parsed& p);
 
 // A NUL in a tag's name or attributes made U+FFFD; the text to parse again,
 // or nothing when there is none.

@@ -70,9 +70,7 @@ Node parse_html(std::string_view bytes) {
   Parsed parsed = mend_in_document_order(std::move(text), stand_ins, mending);
   if (auto mended = mend_nul_in_tags(parsed)) parsed = parse(std::move(*mended));
   if (auto marked = mend_form_ends(parsed, stand_ins, mending)) parsed = std::move(*marked);
-  Node document = convert(parsed, mending);
-  unnest_nobr(document);
-  return document;
+  return convert(parsed, mending, nobr_to_unnest(parsed));
 }
 
 }  // namespace kestrel::embed
