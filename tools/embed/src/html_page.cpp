@@ -1,13 +1,12 @@
 #include "html_page.hpp"
 
-#include <pthread.h>
-
 #include <exception>
 #include <utility>
 
 #include "hashes.hpp"
 #include "html_parse.hpp"
 #include "html_serialize.hpp"
+#include "weft/stack_thread.hpp"
 
 namespace kestrel::embed {
 
@@ -37,34 +36,21 @@ std::vector<InlineHash> inline_hashes(const Node& document) {
 ProcessedPage process_html(std::string_view bytes) {
   // gumbo, the tree and the serializer all recurse once per level of
   // nesting; a deep document gets a deep stack rather than a crash.
-  struct Work {
-    std::string_view bytes;
-    ProcessedPage page;
-    std::exception_ptr error;
-  } work{bytes, {}, nullptr};
-  const auto run = [](void* arg) -> void* {
-    auto* w = static_cast<Work*>(arg);
+  ProcessedPage page;
+  std::exception_ptr error;
+  const auto work = [&] {
     try {
-      const Node document = parse_html(w->bytes);
-      w->page = {serialize_html(document), inline_hashes(document)};
+      const Node document = parse_html(bytes);
+      page = {serialize_html(document), inline_hashes(document)};
     } catch (...) {
-      w->error = std::current_exception();
+      error = std::current_exception();
     }
-    return nullptr;
   };
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kStackSize);
-  pthread_t thread;
-  const bool started = pthread_create(&thread, &attr, run, &work) == 0;
-  pthread_attr_destroy(&attr);
-  if (started) {
-    pthread_join(thread, nullptr);
-  } else {
-    run(&work);  // no thread to be had: the caller's stack will do
+  if (!weft::run_on_stack("html parse", kStackSize, work)) {
+    work();  // no thread to be had: the caller's stack will do
   }
-  if (work.error) std::rethrow_exception(work.error);
-  return std::move(work.page);
+  if (error) std::rethrow_exception(error);
+  return page;
 }
 
 }  // namespace kestrel::embed
