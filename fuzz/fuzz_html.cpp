@@ -298,7 +298,7 @@ struct Quirks {
 };
 
 // The stand-in pools of the parse (kOrdinaryTags and kBlockTags in
-// tools/embed/src/html_parse.cpp): known elements the document does not
+// tools/embed/src/html_fix_unknown.cpp): known elements the document does not
 // use stand in for unknown names, and for search, dialog and main.
 constexpr std::string_view kOrdinaryPool[] = {
     "abbr",     "bdi",     "bdo",   "cite",  "data",  "dfn",    "kbd",    "mark",
@@ -338,10 +338,7 @@ bool too_many_unknown_names(std::string_view bytes) {
          block.size() + block_used.size() > std::size(kBlockPool);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+void check(std::string_view bytes) {
   const Node document = kestrel::embed::parse_html(bytes);
   const std::string html = kestrel::embed::serialize_html(document);
   require(fuzz::is_valid_utf8(html));
@@ -349,8 +346,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Quirks quirks;
   quirks.visit(document);
-  if (quirks.any() || too_many_unknown_names(bytes)) return 0;
+  if (quirks.any() || too_many_unknown_names(bytes)) return;
   const std::string again = kestrel::embed::serialize_html(kestrel::embed::parse_html(html));
   require(again == html);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  // Parsing recurses once per level of nesting: every check runs on the
+  // HTML step's one deep-stack thread, as the step itself does.
+  require(kestrel::embed::deep_stack().run([&] { check(bytes); }).has_value());
   return 0;
 }

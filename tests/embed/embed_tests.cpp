@@ -18,8 +18,8 @@
 #include "hashes.hpp"
 #include "html_cases.hpp"
 #include "html_page.hpp"
-#include "weft/utf8.hpp"
 #include "walk.hpp"
+#include "weft/utf8.hpp"
 
 namespace {
 

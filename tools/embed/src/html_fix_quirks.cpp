@@ -141,12 +141,11 @@ std::optional<Edit> mend_quirks_doctype(const Parsed& p) {
   const std::string system_id = lower(doc.system_identifier);
   const auto text = find_doctype(*p.buffer);
   if (!text) return std::nullopt;
-  const bool quirks =
-      public_id == "-//w3o//dtd w3 html strict 3.0//en//" ||
-      public_id == "-/w3c/dtd html 4.0 transitional/en" || public_id == "html" ||
-      system_id == "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd" ||
-      starts_with_any(public_id, kQuirkyPrefixes) ||
-      (text->system_missing && starts_with_any(public_id, kQuirkyWithoutSystem));
+  const bool quirks = public_id == "-//w3o//dtd w3 html strict 3.0//en//" ||
+                      public_id == "-/w3c/dtd html 4.0 transitional/en" || public_id == "html" ||
+                      system_id == "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd" ||
+                      starts_with_any(public_id, kQuirkyPrefixes) ||
+                      (text->system_missing && starts_with_any(public_id, kQuirkyWithoutSystem));
   if (!quirks) return std::nullopt;
   return Edit{text->name_end, text->end - text->name_end, " PUBLIC \"HTML\""};
 }

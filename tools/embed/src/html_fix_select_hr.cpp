@@ -15,8 +15,7 @@ bool mend_select_hr(Round& round, const Tag& tag, const std::string& name) {
     return false;
   }
   if (!round.stand_ins.take_mark(round.mending.hr_mark)) return true;
-  round.edits.push_back(
-      {tag.begin + 1, 2, "/option></optgroup><option " + round.mending.hr_mark});
+  round.edits.push_back({tag.begin + 1, 2, "/option></optgroup><option " + round.mending.hr_mark});
   round.edits.push_back({tag.end, 0, "</option>"});
   return true;
 }

@@ -111,8 +111,8 @@ bool mend_unknown_name(Round& round, const Tag& tag, const std::string& name) {
   if (!needs_stand_in(name)) return false;
   const auto stand_in = round.names.for_name(name);
   if (!stand_in) return true;
-  round.edits.push_back({tag.begin + (tag.end_tag ? 2 : 1), tag.name.size(),
-                         gumbo_normalized_tagname(*stand_in)});
+  round.edits.push_back(
+      {tag.begin + (tag.end_tag ? 2 : 1), tag.name.size(), gumbo_normalized_tagname(*stand_in)});
   // gumbo reads an unknown start tag as the stand-in's, and an end tag
   // that closes the current element. Other tags change what is open after
   // them, which matters only to a tag still to come whose reading depends

@@ -12,6 +12,8 @@ namespace kestrel::embed {
 
 namespace {
 
+// gumbo, the tree and the serializer all recurse once per level of nesting;
+// a deep document gets a deep stack rather than a crash.
 constexpr std::size_t kStackSize = std::size_t{512} << 20;  // reserved, touched only as needed
 
 void collect(const Node& node, std::vector<InlineHash>& out) {
@@ -27,6 +29,11 @@ void collect(const Node& node, std::vector<InlineHash>& out) {
 
 }  // namespace
 
+weft::StackWorker& deep_stack() {
+  static weft::StackWorker worker("html parse", kStackSize);
+  return worker;
+}
+
 std::vector<InlineHash> inline_hashes(const Node& document) {
   std::vector<InlineHash> out;
   collect(document, out);
@@ -34,8 +41,6 @@ std::vector<InlineHash> inline_hashes(const Node& document) {
 }
 
 ProcessedPage process_html(std::string_view bytes) {
-  // gumbo, the tree and the serializer all recurse once per level of
-  // nesting; a deep document gets a deep stack rather than a crash.
   ProcessedPage page;
   std::exception_ptr error;
   const auto work = [&] {
@@ -46,7 +51,7 @@ ProcessedPage process_html(std::string_view bytes) {
       error = std::current_exception();
     }
   };
-  if (!weft::run_on_stack("html parse", kStackSize, work)) {
+  if (!deep_stack().run(work)) {
     work();  // no thread to be had: the caller's stack will do
   }
   if (error) std::rethrow_exception(error);
