@@ -1,5 +1,6 @@
 #include "html_gumbo.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -22,7 +23,7 @@ void GumboDeleter::operator()(GumboOutput* output) const noexcept {
 }
 
 Parsed parse(std::string text) {
-  Parsed p{std::make_unique<std::string>(std::move(text)), nullptr};
+  Parsed p{std::make_unique<std::string>(std::move(text)), nullptr, {}};
   p.tree.reset(gumbo_parse_with_options(&kOptions, p.buffer->data(), p.buffer->size()));
   return p;
 }
@@ -71,25 +72,19 @@ bool holds_raw_text(const GumboNode* node) {
   }
 }
 
-const GumboNode* current_node_at(const Parsed& p, std::size_t pos) {
-  const GumboNode* current = nullptr;
-  std::size_t current_start = 0;
-  int current_depth = -1;
+namespace {
+
+// Every element in the order current_node_at looks them up: by start, then
+// by depth, and among equals the first of the walk last.
+const std::vector<PlacedElement>& placed_elements(const Parsed& p) {
+  if (!p.placed.empty()) return p.placed;
   std::vector<std::pair<const GumboNode*, int>> stack{{p.tree->document, 0}};
   while (!stack.empty()) {
     const auto [node, depth] = stack.back();
     stack.pop_back();
     if (is_element(node)) {
-      const std::size_t start = node->v.element.start_pos.offset;
-      const std::size_t end = node->v.element.end_pos.offset;
-      // Not open at pos; its children may be (content after </body> goes
-      // into the body, whose end gumbo has put at that tag).
-      const bool open = start < pos && end >= pos;
-      if (open && (start > current_start || (start == current_start && depth > current_depth))) {
-        current = node;
-        current_start = start;
-        current_depth = depth;
-      }
+      p.placed.push_back({node->v.element.start_pos.offset, node->v.element.end_pos.offset, depth,
+                          p.placed.size(), node});
     }
     if (node->type == GUMBO_NODE_DOCUMENT || is_element(node)) {
       const GumboVector& children = children_of(node);
@@ -98,7 +93,27 @@ const GumboNode* current_node_at(const Parsed& p, std::size_t pos) {
       }
     }
   }
-  return current;
+  std::ranges::sort(p.placed, [](const PlacedElement& a, const PlacedElement& b) {
+    if (a.start != b.start) return a.start < b.start;
+    if (a.depth != b.depth) return a.depth < b.depth;
+    return a.visit > b.visit;
+  });
+  return p.placed;
+}
+
+}  // namespace
+
+const GumboNode* current_node_at(const Parsed& p, std::size_t pos) {
+  // The open element that starts last; going back from `pos`, the first
+  // one still open. (Content after </body> goes into the body, whose end
+  // gumbo has put at that tag: hence "end >= pos".)
+  const auto& placed = placed_elements(p);
+  auto it = std::ranges::lower_bound(placed, pos, {}, &PlacedElement::start);
+  while (it != placed.begin()) {
+    --it;
+    if (it->end >= pos) return it->node;
+  }
+  return nullptr;
 }
 
 bool foreign_at(const Parsed& p, std::size_t pos) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kestrel::embed::html {
 
@@ -12,10 +13,20 @@ struct GumboDeleter {
   void operator()(GumboOutput* output) const noexcept;
 };
 
+// An element by where it starts in the source, for current_node_at.
+struct PlacedElement {
+  std::size_t start;
+  std::size_t end;
+  int depth;
+  std::size_t visit;  // order of the walk that breaks ties
+  const GumboNode* node;
+};
+
 // The tree points into the buffer, which therefore stays where it is.
 struct Parsed {
   std::unique_ptr<std::string> buffer;
   std::unique_ptr<GumboOutput, GumboDeleter> tree;
+  mutable std::vector<PlacedElement> placed;  // made on first use
 
   [[nodiscard]] std::size_t offset(const char* p) const {
     return static_cast<std::size_t>(p - buffer->data());
