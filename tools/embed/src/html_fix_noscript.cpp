@@ -52,12 +52,16 @@ bool noscript_can_start(const Parsed& p, std::size_t pos) {
 // raw text: it ended at its own end tag at `close`, and its content was
 // text, comments and void elements, which leave nothing open behind them.
 // A later <frameset> could still tell (it looks at what came before).
-bool leaves_reading_alone(const Parsed& p, const GumboNode* element, std::size_t content,
+bool leaves_reading_alone(Round& round, const GumboNode* element, std::size_t content,
                           std::size_t close) {
+  const Parsed& p = round.parsed;
   const GumboElement& e = element->v.element;
   if (e.original_end_tag.length == 0 || p.offset(e.original_end_tag.data) != close) return false;
   const std::string_view source = *p.buffer;
-  if (find_tag(source, "<", "frameset", 0) != std::string_view::npos) return false;
+  if (!round.has_frameset) {
+    round.has_frameset = find_tag(source, "<", "frameset", 0) != std::string_view::npos;
+  }
+  if (*round.has_frameset) return false;
   std::size_t markup = 0;  // "<" the children account for
   for (unsigned i = 0; i < e.children.length; ++i) {
     const auto* child = static_cast<const GumboNode*>(e.children.data[i]);
@@ -123,14 +127,15 @@ bool mend_noscript(Round& round, const Tag& tag, const std::string& name) {
   const std::string element = node != nullptr && after_head(node) ? "noembed" : "noframes";
   round.edits.push_back({tag.begin + 1, 8, element + " " + m.noscript_mark});
   for (const std::string_view other : {"noframes", "noembed"}) {
-    for (std::size_t pos = find_tag(source, "</", other, tag.end); pos < content_end;
-         pos = find_tag(source, "</", other, pos + 2)) {
+    const std::string_view content = source.substr(0, content_end);
+    for (std::size_t pos = find_tag(content, "</", other, tag.end); pos < content_end;
+         pos = find_tag(content, "</", other, pos + 2)) {
       round.edits.push_back({pos + 2, 0, round.noscript_hidden});
     }
   }
   if (close != std::string::npos) round.edits.push_back({close + 2, 8, element});
   if (node != nullptr && close != std::string::npos &&
-      leaves_reading_alone(p, node, tag.end, close)) {
+      leaves_reading_alone(round, node, tag.end, close)) {
     round.raw_until = content_end;
   } else {
     round.reread = tag.end;

@@ -47,7 +47,8 @@ struct Round {
   // Set where an edit changes how what follows is read: the round ends
   // there, and the next parses again from there.
   std::optional<std::size_t> reread;
-  std::size_t raw_until = 0;  // tags before this are raw text once edited
+  std::size_t raw_until = 0;                        // tags before this are raw text once edited
+  std::optional<bool> has_frameset = std::nullopt;  // a <frameset> tag anywhere
 
   [[nodiscard]] std::string_view source() const { return *parsed.buffer; }
 };

@@ -35,8 +35,9 @@ Parsed mend_in_document_order(std::string text, StandIns& stand_ins, Mending& me
     p = parse(apply_edits(*p.buffer, {*doctype}));
   }
   while (true) {
-    Round round{p,  stand_ins,    mending, names, noscript_hidden, last_sensitive_tag(*p.buffer),
-                {}, std::nullopt, 0};
+    Round round{
+        p,  stand_ins,    mending, names,       noscript_hidden, last_sensitive_tag(*p.buffer),
+        {}, std::nullopt, 0,       std::nullopt};
     for (const Tag& tag : tags_of(p)) {
       if (tag.begin < from || tag.begin < round.raw_until || tag.end == std::string::npos) {
         continue;
