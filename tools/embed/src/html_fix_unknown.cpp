@@ -85,28 +85,6 @@ std::optional<GumboTag> StandInNames::for_name(const std::string& name) {
   return tag;
 }
 
-std::size_t last_sensitive_tag(std::string_view source) {
-  std::size_t last = std::string::npos;
-  const auto find_last = [&](std::string_view prefix, std::string_view name) {
-    for (std::size_t pos = find_tag(source, prefix, name, 0); pos != std::string::npos;
-         pos = find_tag(source, prefix, name, pos + 1)) {
-      if (last == std::string::npos || pos > last) last = pos;
-    }
-  };
-  find_last("<", "noscript");
-  if (find_tag(source, "<", "select", 0) != std::string::npos) find_last("<", "hr");
-  if (find_tag(source, "<", "svg", 0) == std::string::npos &&
-      find_tag(source, "<", "math", 0) == std::string::npos) {
-    return last;
-  }
-  for (const std::string_view name : {"p", "br"}) find_last("</", name);
-  for (const std::string_view name : {"script", "style", "textarea", "title", "xmp", "iframe",
-                                      "noembed", "noframes", "plaintext"}) {
-    find_last("<", name);
-  }
-  return last;
-}
-
 bool mend_unknown_name(Round& round, const Tag& tag, const std::string& name) {
   if (!needs_stand_in(name)) return false;
   const auto stand_in = round.names.for_name(name);

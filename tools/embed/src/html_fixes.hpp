@@ -53,10 +53,6 @@ struct Round {
   [[nodiscard]] std::string_view source() const { return *parsed.buffer; }
 };
 
-// Where the last tag starts whose reading depends on which elements are
-// open; npos when there is none.
-std::size_t last_sensitive_tag(std::string_view source);
-
 // Each takes the tag (`name` lower-cased) when it is the one to mend.
 bool mend_noscript(Round& round, const Tag& tag, const std::string& name);
 bool mend_foreign_end(Round& round, const Tag& tag, const std::string& name);

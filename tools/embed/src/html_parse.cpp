@@ -14,12 +14,39 @@
 #include "html_convert.hpp"
 #include "html_fixes.hpp"
 #include "html_input.hpp"
+#include "html_scan.hpp"
 
 namespace kestrel::embed {
 
 namespace {
 
 using namespace html;
+
+// Where the last tag starts whose reading depends on which elements are
+// open: a <noscript>, an <hr> where there is a select, and where there is
+// foreign content, </p>, </br> and raw text elements (raw text only in
+// HTML). npos when there is none.
+std::size_t last_sensitive_tag(std::string_view source) {
+  std::size_t last = std::string::npos;
+  const auto find_last = [&](std::string_view prefix, std::string_view name) {
+    for (std::size_t pos = find_tag(source, prefix, name, 0); pos != std::string::npos;
+         pos = find_tag(source, prefix, name, pos + 1)) {
+      if (last == std::string::npos || pos > last) last = pos;
+    }
+  };
+  find_last("<", "noscript");
+  if (find_tag(source, "<", "select", 0) != std::string::npos) find_last("<", "hr");
+  if (find_tag(source, "<", "svg", 0) == std::string::npos &&
+      find_tag(source, "<", "math", 0) == std::string::npos) {
+    return last;
+  }
+  for (const std::string_view name : {"p", "br"}) find_last("</", name);
+  for (const std::string_view name : {"script", "style", "textarea", "title", "xmp", "iframe",
+                                      "noembed", "noframes", "plaintext"}) {
+    find_last("<", name);
+  }
+  return last;
+}
 
 constexpr bool (*kInOrder[])(Round&, const Tag&, const std::string&) = {
     mend_noscript, mend_foreign_end, mend_select_hr, mend_unknown_name};
@@ -35,9 +62,16 @@ Parsed mend_in_document_order(std::string text, StandIns& stand_ins, Mending& me
     p = parse(apply_edits(*p.buffer, {*doctype}));
   }
   while (true) {
-    Round round{
-        p,  stand_ins,    mending, names,       noscript_hidden, last_sensitive_tag(*p.buffer),
-        {}, std::nullopt, 0,       std::nullopt};
+    Round round{.parsed = p,
+                .stand_ins = stand_ins,
+                .mending = mending,
+                .names = names,
+                .noscript_hidden = noscript_hidden,
+                .sensitive = last_sensitive_tag(*p.buffer),
+                .edits = {},
+                .reread = std::nullopt,
+                .raw_until = 0,
+                .has_frameset = std::nullopt};
     for (const Tag& tag : tags_of(p)) {
       if (tag.begin < from || tag.begin < round.raw_until || tag.end == std::string::npos) {
         continue;
