@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frontend.hpp"
@@ -173,6 +174,22 @@ TEST(HtmlDocument, DeepNestingDoesNotOverflowTheStack) {
   EXPECT_TRUE(html.ends_with("</div></div></body></html>"));
   EXPECT_EQ(html.size(), std::string_view("<html><head></head><body></body></html>").size() +
                              20000 * std::string_view("<div></div>").size());
+}
+
+TEST(HtmlDocument, OneDeepStackThreadServesEveryParseAndNestedCalls) {
+  std::thread::id first, outer, inner;
+  ASSERT_TRUE(deep_stack().run([&] { first = std::this_thread::get_id(); }));
+  ProcessedPage page;
+  ASSERT_TRUE(deep_stack().run([&] {
+    outer = std::this_thread::get_id();
+    // Called from the worker itself: runs in place instead of waiting on it.
+    ASSERT_TRUE(deep_stack().run([&] { inner = std::this_thread::get_id(); }));
+    page = process_html("<p>x");
+  }));
+  EXPECT_NE(first, std::this_thread::get_id());
+  EXPECT_EQ(outer, first);
+  EXPECT_EQ(inner, first);
+  EXPECT_EQ(page.html, "<html><head></head><body><p>x</p></body></html>");
 }
 
 // A front end in a temporary folder.
