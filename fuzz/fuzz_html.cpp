@@ -338,11 +338,11 @@ bool too_many_unknown_names(std::string_view bytes) {
          block.size() + block_used.size() > std::size(kBlockPool);
 }
 
-void check(std::string_view bytes) {
+void check(std::string_view bytes, const std::string& processed) {
   const Node document = kestrel::embed::parse_html(bytes);
   const std::string html = kestrel::embed::serialize_html(document);
   require(fuzz::is_valid_utf8(html));
-  require(kestrel::embed::process_html(bytes).html == html);
+  require(processed == html);
 
   Quirks quirks;
   quirks.visit(document);
@@ -355,8 +355,9 @@ void check(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  // Parsing recurses once per level of nesting: every check runs on the
-  // HTML step's one deep-stack thread, as the step itself does.
-  require(kestrel::embed::deep_stack().run([&] { check(bytes); }).has_value());
+  const std::string processed = kestrel::embed::process_html(bytes).html;
+  // Parsing recurses once per level of nesting: the checks run on the HTML
+  // step's one deep-stack thread, as the step's own parse does.
+  require(kestrel::embed::deep_stack().run([&] { check(bytes, processed); }).has_value());
   return 0;
 }

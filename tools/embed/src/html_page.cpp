@@ -1,6 +1,7 @@
 #include "html_page.hpp"
 
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "hashes.hpp"
@@ -16,15 +17,27 @@ namespace {
 // a deep document gets a deep stack rather than a crash.
 constexpr std::size_t kStackSize = std::size_t{512} << 20;  // reserved, touched only as needed
 
-void collect(const Node& node, std::vector<InlineHash>& out) {
+struct InlineCode {
+  InlineKind kind;
+  std::string text;
+};
+
+void collect(const Node& node, std::vector<InlineCode>& out) {
   if (node.type == NodeType::element && node.ns != Namespace::mathml) {
     if (node.name == "script" && node.attribute("src") == nullptr) {
-      out.push_back({InlineKind::script, csp_sha256_source(node.child_text())});
+      out.push_back({InlineKind::script, node.child_text()});
     } else if (node.name == "style") {
-      out.push_back({InlineKind::style, csp_sha256_source(node.child_text())});
+      out.push_back({InlineKind::style, node.child_text()});
     }
   }
   for (const auto& child : node.children) collect(child, out);
+}
+
+std::vector<InlineHash> hash_all(const std::vector<InlineCode>& code) {
+  std::vector<InlineHash> out;
+  out.reserve(code.size());
+  for (const auto& c : code) out.push_back({c.kind, csp_sha256_source(c.text)});
+  return out;
 }
 
 }  // namespace
@@ -35,18 +48,22 @@ weft::StackWorker& deep_stack() {
 }
 
 std::vector<InlineHash> inline_hashes(const Node& document) {
-  std::vector<InlineHash> out;
-  collect(document, out);
-  return out;
+  std::vector<InlineCode> code;
+  collect(document, code);
+  return hash_all(code);
 }
 
 ProcessedPage process_html(std::string_view bytes) {
-  ProcessedPage page;
+  // The tree is made, walked and freed on the deep stack; the hashing, which
+  // keeps per-thread state in the crypto library, is done here.
+  std::string html;
+  std::vector<InlineCode> code;
   std::exception_ptr error;
   const auto work = [&] {
     try {
       const Node document = parse_html(bytes);
-      page = {serialize_html(document), inline_hashes(document)};
+      html = serialize_html(document);
+      collect(document, code);
     } catch (...) {
       error = std::current_exception();
     }
@@ -55,7 +72,7 @@ ProcessedPage process_html(std::string_view bytes) {
     work();  // no thread to be had: the caller's stack will do
   }
   if (error) std::rethrow_exception(error);
-  return page;
+  return {std::move(html), hash_all(code)};
 }
 
 }  // namespace kestrel::embed
