@@ -298,7 +298,7 @@ struct Quirks {
 };
 
 // The stand-in pools of the parse (kOrdinaryTags and kBlockTags in
-// tools/embed/src/html_parse.cpp): known elements the document does not
+// tools/embed/src/html_fix_unknown.cpp): known elements the document does not
 // use stand in for unknown names, and for search, dialog and main.
 constexpr std::string_view kOrdinaryPool[] = {
     "abbr",     "bdi",     "bdo",   "cite",  "data",  "dfn",    "kbd",    "mark",
@@ -338,19 +338,26 @@ bool too_many_unknown_names(std::string_view bytes) {
          block.size() + block_used.size() > std::size(kBlockPool);
 }
 
+void check(std::string_view bytes, const std::string& processed) {
+  const Node document = kestrel::embed::parse_html(bytes);
+  const std::string html = kestrel::embed::serialize_html(document);
+  require(fuzz::is_valid_utf8(html));
+  require(processed == html);
+
+  Quirks quirks;
+  quirks.visit(document);
+  if (quirks.any() || too_many_unknown_names(bytes)) return;
+  const std::string again = kestrel::embed::serialize_html(kestrel::embed::parse_html(html));
+  require(again == html);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const Node document = kestrel::embed::parse_html(bytes);
-  const std::string html = kestrel::embed::serialize_html(document);
-  require(fuzz::is_valid_utf8(html));
-  require(kestrel::embed::process_html(bytes).html == html);
-
-  Quirks quirks;
-  quirks.visit(document);
-  if (quirks.any() || too_many_unknown_names(bytes)) return 0;
-  const std::string again = kestrel::embed::serialize_html(kestrel::embed::parse_html(html));
-  require(again == html);
+  const std::string processed = kestrel::embed::process_html(bytes).html;
+  // Parsing recurses once per level of nesting: the checks run on the HTML
+  // step's one deep-stack thread, as the step's own parse does.
+  require(kestrel::embed::deep_stack().run([&] { check(bytes, processed); }).has_value());
   return 0;
 }

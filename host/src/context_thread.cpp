@@ -1,48 +1,10 @@
 // The context creation thread: a named thread with an explicit stack,
 // joined without time-out.
-#include <pthread.h>
-
-#include <cstring>
-#include <memory>
-
 #include "host/app.hpp"
 #include "host/static_web_files.hpp"
+#include "weft/stack_thread.hpp"
 
 namespace host {
-
-namespace {
-
-struct ThreadStart {
-  std::string name;
-  StartUp::Body body;
-};
-
-void* thread_main(void* arg) {
-  std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(arg));
-  // Linux keeps 15 bytes of a thread's name; reports use the full one.
-  const std::string shown = start->name.substr(0, 15);
-  pthread_setname_np(pthread_self(), shown.c_str());
-  start->body();
-  return nullptr;
-}
-
-weft::Result<void> run_named_thread(std::string_view name, std::size_t stack, StartUp::Body body) {
-  pthread_attr_t attr;
-  if (const int rc = pthread_attr_init(&attr); rc != 0) return weft::fail(std::strerror(rc));
-  int rc = pthread_attr_setstacksize(&attr, stack);
-  pthread_t thread{};
-  auto* start = new ThreadStart{std::string(name), std::move(body)};
-  if (rc == 0) rc = pthread_create(&thread, &attr, thread_main, start);
-  pthread_attr_destroy(&attr);
-  if (rc != 0) {
-    delete start;
-    return weft::fail(std::string(std::strerror(rc)) + " (os error " + std::to_string(rc) + ")");
-  }
-  pthread_join(thread, nullptr);
-  return {};
-}
-
-}  // namespace
 
 HostContext context_thread_entry(EmbeddedWebFiles files) {
   return build_app_context(std::move(files));
@@ -50,7 +12,7 @@ HostContext context_thread_entry(EmbeddedWebFiles files) {
 
 StartUp StartUp::production() {
   return StartUp{
-      .run_thread = run_named_thread,
+      .run_thread = weft::run_on_stack,
       .build_context = context_thread_entry,
       .run_shell =
           [](weft::Builder builder, HostContext context) {

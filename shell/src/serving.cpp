@@ -46,36 +46,6 @@ std::string percent_decode(std::string_view in) {
   return out;
 }
 
-// The WHATWG UTF-8 decoder with replacement: each maximal subpart of an
-// ill-formed sequence becomes one U+FFFD. Valid input is returned as is.
-std::string utf8_repair(std::string s) {
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
-  if (i == n) return s;
-
-  std::string out;
-  out.reserve(n + 8);
-  out.append(s, 0, i);
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  while (i < n) {
-    const unsigned char b = byte(i);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    const auto [length, complete] = utf8_sequence_at(s, i);
-    if (complete) {
-      out.append(s, i, length);
-    } else {
-      out += kReplacementCharacter;  // the offending byte is read again
-    }
-    i += length;
-  }
-  return out;
-}
-
 constexpr bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 void append_key_segments(std::string& out, std::string_view path) {
@@ -141,7 +111,7 @@ std::string request_name(std::string_view path_after_origin) {
   if (path.ends_with('/')) path.remove_suffix(1);
   std::string decoded =
       path.find('%') == std::string_view::npos ? std::string(path) : percent_decode(path);
-  decoded = utf8_repair(std::move(decoded));
+  decoded = repair_utf8(std::move(decoded));
   if (decoded.empty()) return std::string(kIndex);
   if (decoded.front() == '/') decoded.erase(0, 1);
   return decoded;

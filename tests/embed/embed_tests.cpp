@@ -13,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "brotli.hpp"
@@ -20,8 +21,8 @@
 #include "hashes.hpp"
 #include "html_cases.hpp"
 #include "html_page.hpp"
-#include "utf8.hpp"
 #include "walk.hpp"
+#include "weft/utf8.hpp"
 
 namespace {
 
@@ -60,7 +61,6 @@ TEST(Utf8, DecodesAsABrowserDoes) {
     std::string out;
   } cases[] = {
       {"plain \xC3\xA9 \xF0\x9F\x98\x80", "plain \xC3\xA9 \xF0\x9F\x98\x80"},
-      {"\xEF\xBB\xBFx\xEF\xBB\xBF", "x\xEF\xBB\xBF"},  // only a leading BOM goes
       {"\xFF", r},
       {"a\xC3", "a" + r},
       {"\xE2\x82", r},                      // one U+FFFD per truncated sequence
@@ -70,12 +70,12 @@ TEST(Utf8, DecodesAsABrowserDoes) {
       {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(decode_utf8_lossy(c.in), c.out) << c.in;
-    EXPECT_TRUE(is_valid_utf8(decode_utf8_lossy(c.in)));
+    EXPECT_EQ(weft::repair_utf8(std::string(c.in)), c.out) << c.in;
+    EXPECT_TRUE(weft::is_valid_utf8(c.out));
   }
-  EXPECT_TRUE(is_valid_utf8("caf\xC3\xA9"));
-  EXPECT_FALSE(is_valid_utf8("bad\xFF"));
-  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));
+  EXPECT_TRUE(weft::is_valid_utf8("caf\xC3\xA9"));
+  EXPECT_FALSE(weft::is_valid_utf8("bad\xFF"));
+  EXPECT_FALSE(weft::is_valid_utf8("\xED\xA0\x80"));
 }
 
 TEST(Hashes, Base64AndSha256Sources) {
@@ -154,6 +154,7 @@ TEST(HtmlDocument, InlineHashesComeFromTheTreeInDocumentOrder) {
       "<noscript><script>n()</script></noscript><svg><style>q</style></svg>");
   const std::vector<std::pair<InlineKind, std::string>> expected = {
       {InlineKind::script, csp_sha256_source("a&amp;b")},
+      {InlineKind::script, csp_sha256_source("")},
       {InlineKind::style, csp_sha256_source("")},
       {InlineKind::style, csp_sha256_source("p{}\n")},
       {InlineKind::script, csp_sha256_source("t()")},
@@ -188,7 +189,7 @@ TEST(HtmlDocument, AnyBytesGiveValidUtf8) {
     std::string doc;
     const int n = static_cast<int>(random() % 24);
     for (int i = 0; i < n; ++i) doc += pieces[random() % std::size(pieces)];
-    EXPECT_TRUE(is_valid_utf8(process_html(doc).html)) << doc;
+    EXPECT_TRUE(weft::is_valid_utf8(process_html(doc).html)) << doc;
   }
 }
 
@@ -200,6 +201,22 @@ TEST(HtmlDocument, DeepNestingDoesNotOverflowTheStack) {
   EXPECT_TRUE(html.ends_with("</div></div></body></html>"));
   EXPECT_EQ(html.size(), std::string_view("<html><head></head><body></body></html>").size() +
                              20000 * std::string_view("<div></div>").size());
+}
+
+TEST(HtmlDocument, OneDeepStackThreadServesEveryParseAndNestedCalls) {
+  std::thread::id first, outer, inner;
+  ASSERT_TRUE(deep_stack().run([&] { first = std::this_thread::get_id(); }));
+  ProcessedPage page;
+  ASSERT_TRUE(deep_stack().run([&] {
+    outer = std::this_thread::get_id();
+    // Called from the worker itself: runs in place instead of waiting on it.
+    ASSERT_TRUE(deep_stack().run([&] { inner = std::this_thread::get_id(); }));
+    page = process_html("<p>x");
+  }));
+  EXPECT_NE(first, std::this_thread::get_id());
+  EXPECT_EQ(outer, first);
+  EXPECT_EQ(inner, first);
+  EXPECT_EQ(page.html, "<html><head></head><body><p>x</p></body></html>");
 }
 
 // A front end in a temporary folder.

@@ -1,6 +1,7 @@
 // Documents and what the embed step stores for them: the tree the HTML
-// standard builds, serialized. Checked against our parser and, where node
-// is there, against parse5.
+// standard builds, serialized. Checked against our parser and against
+// parse5; the cases of each correction of gumbo's tree are in a file of
+// their own.
 #include "html_cases.hpp"
 
 #include <array>
@@ -10,7 +11,7 @@ namespace kestrel::embed::test {
 namespace {
 
 // clang-format off
-constexpr std::array<HtmlCase, 37> kCases = {{
+constexpr std::array<HtmlCase, 18> kCases = {{
     {"doctype_html_head_whitespace",
      std::string_view("<!doctype html>\n<html lang=\"en\">\n  <head>\n    <meta charset=\"UTF-8\" />\n  </head>\n  <body>\n  </body>\n</html>\n", 108),
      std::string_view("<!DOCTYPE html><html lang=\"en\"><head>\n    <meta charset=\"UTF-8\">\n  </head>\n  <body>\n  \n\n</body></html>", 102)},
@@ -53,60 +54,9 @@ constexpr std::array<HtmlCase, 37> kCases = {{
     {"misnested_formatting",
      std::string_view("<p><b>1<i>2</b>3</i>4</p>", 25),
      std::string_view("<html><head></head><body><p><b>1<i>2</i></b><i>3</i>4</p></body></html>", 71)},
-    {"form_text_before_end_tag",
-     std::string_view("<!doctype html><form>abc</form>def", 34),
-     std::string_view("<!DOCTYPE html><html><head></head><body><form>abc</form>def</body></html>", 73)},
-    {"form_whitespace_and_references",
-     std::string_view("<form>\n</form><form>a&amp;b</form>tail<form><div>in div</form>after</div>", 73),
-     std::string_view("<html><head></head><body><form>\n</form><form>a&amp;b</form>tail<form><div>in divafter</div></form></body></html>", 112)},
-    {"form_end_tag_in_script_and_comment",
-     std::string_view("<script>var s = \"</form>\";</script><!-- </form> --><form>x</form>", 65),
-     std::string_view("<html><head><script>var s = \"</form>\";</script><!-- </form> --></head><body><form>x</form></body></html>", 104)},
-    {"control_characters_kept",
-     std::string_view("<p title=\"\001\">\001x\177\302\200\302\237\357\267\220&#1;\013</p><!--\002--><x-\003>", 45),
-     std::string_view("<html><head></head><body><p title=\"\001\">\001x\177\302\200\302\237\357\267\220\001\013</p><!--\002--><x-\003></x-\003></body></html>", 87)},
-    {"nul_characters",
-     std::string_view("<p>a\000b</p><textarea>\000</textarea><!--\000--><p \000=v></p></\000<dt>", 58),
-     std::string_view("<html><head></head><body><p>ab</p><textarea>\357\277\275</textarea><!--\357\277\275--><p \357\277\275=\"v\"></p><!--\357\277\275<dt--></body></html>", 110)},
-    {"noscript_is_raw_text",
-     std::string_view("<body><noscript>JS &amp; <b>more</b></noscript>", 47),
-     std::string_view("<html><head></head><body><noscript>JS &amp; <b>more</b></noscript></body></html>", 80)},
-    {"noscript_in_head",
-     std::string_view("<head><noscript><img src=p.gif><style>a{}</style></noscript><title>t</title></head><body>x", 90),
-     std::string_view("<html><head><noscript><img src=p.gif><style>a{}</style></noscript><title>t</title></head><body>x</body></html>", 110)},
-    {"noscript_after_head",
-     std::string_view("<head></head>\n<noscript><p>x</p></noscript>", 43),
-     std::string_view("<html><head></head>\n<body><noscript><p>x</p></noscript></body></html>", 69)},
-    {"unknown_end_tags",
-     std::string_view("<x-a><x-b></x-a><p>after</p><my-card><main></my-card>in</main>", 62),
-     std::string_view("<html><head></head><body><x-a><x-b></x-b></x-a><p>after</p><my-card><main>in</main></my-card></body></html>", 107)},
-    {"search_and_main_close_p",
-     std::string_view("<p>one<search>s</search><p>two<main>m</main>", 44),
-     std::string_view("<html><head></head><body><p>one</p><search>s</search><p>two</p><main>m</main></body></html>", 91)},
-    {"obsolete_isindex_and_menuitem",
-     std::string_view("<isindex prompt=q><menuitem>m</menuitem><p>x</p>", 48),
-     std::string_view("<html><head></head><body><isindex prompt=\"q\"><menuitem>m</menuitem><p>x</p></isindex></body></html>", 99)},
-    {"end_p_in_foreign_content",
-     std::string_view("<p><svg><g></p>after</g></svg><math><mi>x</br></mi></math>", 58),
-     std::string_view("<html><head></head><body><p><svg><g></g></svg></p>after<math><mi>x<br></mi></math></body></html>", 96)},
-    {"nul_in_a_tag_first_read_as_text",
-     std::string_view("<h><svg></t><style><V\000>", 23),
-     std::string_view("<html><head></head><body><h><svg><style><v\357\277\275></v\357\277\275></style></svg></h></body></html>", 85)},
-    {"nul_in_a_merged_html_tag",
-     std::string_view("P<html \000>", 9),
-     std::string_view("<html \357\277\275=\"\"><head></head><body>P</body></html>", 47)},
-    {"end_p_inside_a_foreign_end_tag",
-     std::string_view("<svg></t\n</p>", 13),
-     std::string_view("<html><head></head><body><svg></svg></body></html>", 50)},
-    {"end_p_in_foreign_content_after_body",
-     std::string_view("</body><svg></p>", 16),
-     std::string_view("<html><head></head><body><svg></svg><p></p></body></html>", 57)},
     {"doctype_name_like_a_tag",
      std::string_view("<!DOCTYPE <r>", 13),
      std::string_view("<!DOCTYPE <r><html><head></head><body></body></html>", 52)},
-    {"noscript_inside_an_end_tag_name",
-     std::string_view("<b><d<noscript></d<noscript></b><noscript>x</noscript>", 54),
-     std::string_view("<html><head></head><body><b><d<noscript></d<noscript></b><noscript>x</noscript></body></html>", 93)},
     {"tag_cut_off_by_end_of_input",
      std::string_view("<g v=\"<f\" o=\"\000>", 15),
      std::string_view("<html><head></head><body></body></html>", 39)},
@@ -116,17 +66,21 @@ constexpr std::array<HtmlCase, 37> kCases = {{
     {"cdata_holding_a_tag_in_foreign_content",
      std::string_view("<math><![CDATA[><a d=\"]]>h</p>", 30),
      std::string_view("<html><head></head><body><math>&gt;&lt;a d=\"h</math><p></p></body></html>", 73)},
-    {"noscript_after_a_foreign_breakout",
-     std::string_view("<svg></p><noscript><p>x</noscript>", 34),
-     std::string_view("<html><head></head><body><svg></svg><p></p><noscript><p>x</noscript></body></html>", 82)},
-    {"noscript_after_one_that_ends_inside_a_tag",
-     std::string_view("<noscript><svg x</noscript><style><head><noscript>a</style>", 59),
-     std::string_view("<html><head><noscript><svg x</noscript><style><head><noscript>a</style></head><body></body></html>", 98)},
 }};
 // clang-format on
 
 }  // namespace
 
-std::span<const HtmlCase> html_cases() { return {kCases.data(), kCases.size()}; }
+std::span<const HtmlCase> general_cases() { return {kCases.data(), kCases.size()}; }
+
+std::vector<HtmlCase> html_cases() {
+  std::vector<HtmlCase> all;
+  for (const auto table :
+       {general_cases(), controls_cases(), noscript_cases(), unknown_cases(), foreign_end_cases(),
+        nul_cases(), form_end_cases(), select_hr_cases(), quirks_cases(), nobr_cases()}) {
+    all.insert(all.end(), table.begin(), table.end());
+  }
+  return all;
+}
 
 }  // namespace kestrel::embed::test

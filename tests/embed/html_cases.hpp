@@ -1,7 +1,9 @@
 #pragma once
-// A table of HTML documents and their stored (serialized) form.
+// Tables of HTML documents and their stored (serialized) form: general
+// ones, and one table for each correction of gumbo's tree.
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace kestrel::embed::test {
 
@@ -11,6 +13,18 @@ struct HtmlCase {
   std::string_view expected;
 };
 
-std::span<const HtmlCase> html_cases();
+std::span<const HtmlCase> general_cases();
+std::span<const HtmlCase> controls_cases();
+std::span<const HtmlCase> noscript_cases();
+std::span<const HtmlCase> unknown_cases();
+std::span<const HtmlCase> foreign_end_cases();
+std::span<const HtmlCase> nul_cases();
+std::span<const HtmlCase> form_end_cases();
+std::span<const HtmlCase> select_hr_cases();
+std::span<const HtmlCase> quirks_cases();
+std::span<const HtmlCase> nobr_cases();
+
+// Every table above, in that order.
+std::vector<HtmlCase> html_cases();
 
 }  // namespace kestrel::embed::test

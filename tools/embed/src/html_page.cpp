@@ -1,71 +1,78 @@
 #include "html_page.hpp"
 
-#include <pthread.h>
-
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "hashes.hpp"
 #include "html_parse.hpp"
 #include "html_serialize.hpp"
+#include "weft/stack_thread.hpp"
 
 namespace kestrel::embed {
 
 namespace {
 
+// gumbo, the tree and the serializer all recurse once per level of nesting;
+// a deep document gets a deep stack rather than a crash.
 constexpr std::size_t kStackSize = std::size_t{512} << 20;  // reserved, touched only as needed
 
-void collect(const Node& node, std::vector<InlineHash>& out) {
+struct InlineCode {
+  InlineKind kind;
+  std::string text;
+};
+
+void collect(const Node& node, std::vector<InlineCode>& out) {
   if (node.type == NodeType::element && node.ns != Namespace::mathml) {
     if (node.name == "script" && node.attribute("src") == nullptr) {
-      const std::string text = node.child_text();
-      if (!text.empty()) out.push_back({InlineKind::script, csp_sha256_source(text)});
+      out.push_back({InlineKind::script, node.child_text()});
     } else if (node.name == "style") {
-      out.push_back({InlineKind::style, csp_sha256_source(node.child_text())});
+      out.push_back({InlineKind::style, node.child_text()});
     }
   }
   for (const auto& child : node.children) collect(child, out);
 }
 
-}  // namespace
-
-std::vector<InlineHash> inline_hashes(const Node& document) {
+std::vector<InlineHash> hash_all(const std::vector<InlineCode>& code) {
   std::vector<InlineHash> out;
-  collect(document, out);
+  out.reserve(code.size());
+  for (const auto& c : code) out.push_back({c.kind, csp_sha256_source(c.text)});
   return out;
 }
 
+}  // namespace
+
+weft::StackWorker& deep_stack() {
+  static weft::StackWorker worker("html parse", kStackSize);
+  return worker;
+}
+
+std::vector<InlineHash> inline_hashes(const Node& document) {
+  std::vector<InlineCode> code;
+  collect(document, code);
+  return hash_all(code);
+}
+
 ProcessedPage process_html(std::string_view bytes) {
-  // gumbo, the tree and the serializer all recurse once per level of
-  // nesting; a deep document gets a deep stack rather than a crash.
-  struct Work {
-    std::string_view bytes;
-    ProcessedPage page;
-    std::exception_ptr error;
-  } work{bytes, {}, nullptr};
-  const auto run = [](void* arg) -> void* {
-    auto* w = static_cast<Work*>(arg);
+  // The tree is made, walked and freed on the deep stack; the hashing, which
+  // keeps per-thread state in the crypto library, is done here.
+  std::string html;
+  std::vector<InlineCode> code;
+  std::exception_ptr error;
+  const auto work = [&] {
     try {
-      const Node document = parse_html(w->bytes);
-      w->page = {serialize_html(document), inline_hashes(document)};
+      const Node document = parse_html(bytes);
+      html = serialize_html(document);
+      collect(document, code);
     } catch (...) {
-      w->error = std::current_exception();
+      error = std::current_exception();
     }
-    return nullptr;
   };
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kStackSize);
-  pthread_t thread;
-  const bool started = pthread_create(&thread, &attr, run, &work) == 0;
-  pthread_attr_destroy(&attr);
-  if (started) {
-    pthread_join(thread, nullptr);
-  } else {
-    run(&work);  // no thread to be had: the caller's stack will do
+  if (!deep_stack().run(work)) {
+    work();  // no thread to be had: the caller's stack will do
   }
-  if (work.error) std::rethrow_exception(work.error);
-  return std::move(work.page);
+  if (error) std::rethrow_exception(error);
+  return {std::move(html), hash_all(code)};
 }
 
 }  // namespace kestrel::embed

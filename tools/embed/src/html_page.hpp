@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "html_dom.hpp"
+#include "weft/stack_thread.hpp"
 
 namespace kestrel::embed {
 
@@ -21,10 +22,15 @@ struct ProcessedPage {
   std::vector<InlineHash> hashes;  // in document order
 };
 
-// Hash sources of every inline <script> (no src, non-empty text) and every
+// Hash sources of every inline <script> (no src; empty ones too) and every
 // <style>, template contents included, in document order.
 std::vector<InlineHash> inline_hashes(const Node& document);
 
+// The thread the HTML step parses on: one, with a stack deep enough for any
+// nesting, kept for the life of the process.
+weft::StackWorker& deep_stack();
+
+// Parsed, serialized and hashed on deep_stack().
 ProcessedPage process_html(std::string_view bytes);
 
 }  // namespace kestrel::embed

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -24,7 +25,10 @@ bool is_one_of(const Node& element, std::span<const std::string_view> names) {
          std::find(names.begin(), names.end(), element.name) != names.end();
 }
 
-void escape(std::string& out, std::string_view text, bool attribute_mode) {
+// Where escaped text goes: attribute values also escape the quote.
+enum class EscapeMode : std::uint8_t { text, attribute };
+
+void escape(std::string& out, std::string_view text, EscapeMode mode) {
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
@@ -33,7 +37,7 @@ void escape(std::string& out, std::string_view text, bool attribute_mode) {
     } else if (c == '\xC2' && text.substr(i, 2) == kNbsp) {
       out += "&nbsp;";
       ++i;
-    } else if (attribute_mode && c == '"') {
+    } else if (mode == EscapeMode::attribute && c == '"') {
       out += "&quot;";
     } else if (c == '<') {
       out += "&lt;";
@@ -74,7 +78,7 @@ void serialize_node(std::string& out, const Node& node, const Node& parent) {
         out += ' ';
         attribute_name(out, a);
         out += "=\"";
-        escape(out, a.value, true);
+        escape(out, a.value, EscapeMode::attribute);
         out += '"';
       }
       out += '>';
@@ -88,7 +92,7 @@ void serialize_node(std::string& out, const Node& node, const Node& parent) {
       if (is_one_of(parent, kRawTextParents)) {
         out += node.data;
       } else {
-        escape(out, node.data, false);
+        escape(out, node.data, EscapeMode::text);
       }
       return;
     case NodeType::comment:

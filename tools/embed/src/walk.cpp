@@ -9,7 +9,7 @@
 #include <set>
 #include <utility>
 
-#include "utf8.hpp"
+#include "weft/utf8.hpp"
 
 namespace kestrel::embed {
 
@@ -41,7 +41,8 @@ struct Walker {
     for (; it != fs::directory_iterator(); it.increment(ec)) {
       const fs::path& path = it->path();
       const std::string name = path.filename().string();
-      if (!is_valid_utf8(name)) return weft::fail(describe(path, "file name is not valid UTF-8"));
+      if (!weft::is_valid_utf8(name))
+        return weft::fail(describe(path, "file name is not valid UTF-8"));
       const std::string key = prefix + "/" + name;
       struct stat target {};
       if (::stat(path.c_str(), &target) != 0) {
