@@ -1,10 +1,9 @@
-// The command bridge's message checks: key parsing, the access check on the
-// host's real tables, and JSON quoting of whatever text comes back.
+// The command bridge's message checks: the message text's limits, key parsing
+// and the access check on the host's real tables.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,87 +22,6 @@ bool is_word(std::string_view s) {
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
   }
   return true;
-}
-
-void append_code_point(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | cp >> 18);
-    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<char32_t> read_u_escape(std::string_view s, std::size_t& i) {
-  if (i + 6 > s.size() || s[i] != '\\' || s[i + 1] != 'u') return std::nullopt;
-  char32_t v = 0;
-  for (std::size_t k = 2; k < 6; ++k) {
-    const int d = hex_digit(s[i + k]);
-    if (d < 0) return std::nullopt;
-    v = v << 4 | static_cast<char32_t>(d);
-  }
-  i += 6;
-  return v;
-}
-
-// A JSON string literal (RFC 8259) and nothing else; its value, or nothing.
-std::optional<std::string> parse_json_string(std::string_view s) {
-  if (s.size() < 2 || s.front() != '"') return std::nullopt;
-  std::string value;
-  std::size_t i = 1;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c == '"') return i + 1 == s.size() ? std::optional(value) : std::nullopt;
-    if (c < 0x20) return std::nullopt;
-    if (c >= 0x80) {
-      const std::size_t n = fuzz::utf8_sequence(s, i);
-      if (n == 0) return std::nullopt;
-      value.append(s.substr(i, n));
-      i += n;
-      continue;
-    }
-    if (c != '\\') {
-      value += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    if (i + 1 >= s.size()) return std::nullopt;
-    const char e = s[i + 1];
-    constexpr std::string_view kSimple = "\"\\/bfnrt";
-    constexpr std::string_view kMeaning = "\"\\/\b\f\n\r\t";
-    if (const auto k = kSimple.find(e); k != std::string_view::npos) {
-      value += kMeaning[k];
-      i += 2;
-      continue;
-    }
-    auto unit = read_u_escape(s, i);
-    if (!unit) return std::nullopt;
-    char32_t cp = *unit;
-    if (cp >= 0xDC00 && cp <= 0xDFFF) return std::nullopt;
-    if (cp >= 0xD800 && cp <= 0xDBFF) {
-      const auto low = read_u_escape(s, i);
-      if (!low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
-    }
-    append_code_point(value, cp);
-  }
-  return std::nullopt;  // unterminated
 }
 
 struct Fixture {
@@ -158,10 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(verdict.has_value() == (granted || key == weft::kChannelFetchCommand));
   if (!verdict) require(!verdict.error().message.empty());
 
-  // Whatever text is quoted comes out as one JSON string literal holding it.
-  const auto quoted = weft::json_quote(key);
-  const auto value = parse_json_string(quoted);
-  require(value.has_value());
-  if (fuzz::is_valid_utf8(key)) require(*value == key);
+  // A message text is refused when too long or when it holds U+0000, raw or
+  // as an escape whose backslash is not itself escaped.
+  const auto checked = weft::check_message_text(key);
+  if (key.size() > weft::kMaxMessageBytes || key.find('\0') != std::string::npos)
+    require(!checked.has_value());
+  if (checked) {
+    std::size_t backslashes = 0;
+    while (backslashes < key.size() && key[key.size() - 1 - backslashes] == '\\') ++backslashes;
+    if (backslashes % 2 == 0 && key.size() + 6 <= weft::kMaxMessageBytes)
+      require(!weft::check_message_text(key + "\\u0000").has_value());
+  }
   return 0;
 }

@@ -1,8 +1,6 @@
 #include "weft/bridge.hpp"
 
-#include "weft/utf8.hpp"
-
-#include <cstdio>
+#include <string>
 
 namespace weft {
 
@@ -44,54 +42,6 @@ Result<void> check_message_text(std::string_view text) {
     ++i;  // the escaped character
   }
   return {};
-}
-
-std::string json_quote(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  out += '"';
-  for (std::size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      // JSON text is UTF-8: an ill-formed sequence becomes U+FFFD.
-      const auto [length, complete] = utf8_sequence_at(text, i);
-      if (complete) {
-        out.append(text, i, length);
-      } else {
-        out += kReplacementCharacter;
-      }
-      i += length;
-      continue;
-    }
-    ++i;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-          out += buf;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-  return out;
 }
 
 }  // namespace weft

@@ -29,7 +29,4 @@ Result<CommandKey> parse_command_key(std::string_view key);
 // engine and GLib read keys and labels up to the first one.
 Result<void> check_message_text(std::string_view text);
 
-// Text placed inside a JSON string literal, escaped.
-std::string json_quote(std::string_view text);
-
 }  // namespace weft
