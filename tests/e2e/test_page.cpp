@@ -54,6 +54,12 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 })();
 </script>)";
 
+// Shown in a frame of the application's page, if the policy let it load.
+const char* kForeignFramePage = R"(<!doctype html><script>
+fetch('/foreign-frame-ran', { method: 'POST', body: JSON.stringify({
+  bridge: typeof window.__shell, channel: typeof window.webkit }) });
+</script>)";
+
 // Answers that are not pages: no content, and a file to save.
 const std::map<std::string, std::string> kRawAnswers{
     {"/no-content", "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"},
@@ -114,9 +120,10 @@ struct ProgramRun {
   std::string report;
   std::string remote;
   std::string back;
-  bool framed = false;     // a page of the application ran inside a frame
-  bool notes_ran = false;  // the inline handler of an embedded non-page ran
-  bool stayed = false;     // the hostile page was not replaced by a private one
+  bool framed = false;         // a page of the application ran inside a frame
+  bool notes_ran = false;      // the inline handler of an embedded non-page ran
+  bool stayed = false;         // the hostile page was not replaced by a private one
+  std::string foreign_framed;  // what a page of another origin saw inside the application's
   long rss_kib_at_report = 0;
   long rss_kib_peak = 0;  // after the hostile page's posts
   int exit_code = -1;
@@ -144,7 +151,9 @@ class MemoryWatch {
 // to the hostile page and back, then close the window. `full` runs wait for
 // every step and watch the memory of the shell's process meanwhile.
 ProgramRun run_once(const VirtualDisplay& display, const std::string& home, bool full) {
-  ReportServer server(kPort, {{"/remote.html", kRemotePage}}, kRawAnswers);
+  ReportServer server(kPort,
+                      {{"/remote.html", kRemotePage}, {"/foreign-frame.html", kForeignFramePage}},
+                      kRawAnswers);
   Child child = spawn(KESTREL_OPEN_E2E, child_env(display.name(), home));
   ProgramRun run;
   auto report = server.wait_for("/report", 90s);
@@ -160,6 +169,7 @@ ProgramRun run_once(const VirtualDisplay& display, const std::string& home, bool
     run.framed = server.wait_for("/framed", 0ms).has_value();
     run.notes_ran = server.wait_for("/notes-ran", 0ms).has_value();
     run.stayed = server.wait_for("/still-here", 0ms).has_value();
+    run.foreign_framed = server.wait_for("/foreign-frame-ran", 0ms).value_or("");
   }
   X11 x(display.name());
   if (auto window = x.find_window("Tiller Production", 10s)) x.close(*window);
@@ -333,6 +343,10 @@ TEST_F(Page, RemotePageHasNoChannelToPostTo) {
 TEST_F(Page, ApplicationPagesAreNeverShownInAFrame) {
   // Neither inside the hostile page nor inside one of the application's own.
   EXPECT_FALSE(first_->framed);
+}
+
+TEST_F(Page, ForeignPagesNeverRunInsideTheApplicationsPages) {
+  EXPECT_EQ(first_->foreign_framed, "");
 }
 
 TEST_F(Page, HostilePageCannotOpenAnEmbeddedFileAsAPage) {

@@ -53,6 +53,10 @@ try {
 const frame = document.createElement('iframe');
 frame.src = '/?in-a-frame';
 document.body.appendChild(frame);
+// A page of another origin inside a frame of this one: the policy keeps it out.
+const foreign = document.createElement('iframe');
+foreign.src = REPORT + '/foreign-frame.html';
+document.body.appendChild(foreign);
 
 async function probe(path, init) {
   try {
