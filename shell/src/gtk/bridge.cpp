@@ -12,6 +12,7 @@
 #include "gtk/backend.hpp"
 #include "gtk/bridge_scripts.hpp"
 #include "gtk/commands.hpp"
+#include "gtk/js_values.hpp"
 #include "weft/origin.hpp"
 
 namespace weft::gtk {
@@ -47,44 +48,29 @@ void add_script(WebKitUserContentManager* content, const std::string& source, co
   webkit_user_content_manager_add_script(content, script.get());
 }
 
-// A string from the engine, read with its length.
-std::string text_of(JSCValue* value) {
-  const auto bytes = own(jsc_value_to_string_as_bytes(value));
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-  return std::string(data ? data : "", size);
-}
-
 Result<std::string> handle(Bridge& bridge, JSCValue* message) {
   if (!jsc_value_is_string(message)) return fail("malformed call: expected the bridge's text");
   const std::string text = text_of(message);
   if (auto checked = check_message_text(text); !checked) return std::unexpected(checked.error());
 
-  JSCContext* context = jsc_value_get_context(message);
-  const auto call = Ref<JSCValue>::adopt(jsc_value_new_from_json(context, text.c_str()));
-  jsc_context_clear_exception(context);
-  if (!call || !jsc_value_is_object(call.get())) return fail("malformed call: expected an object");
-  const auto key_value = Ref<JSCValue>::adopt(jsc_value_object_get_property(call.get(), "key"));
-  if (!key_value || !jsc_value_is_string(key_value.get()))
-    return fail("malformed call: the command key must be a string");
-  const std::string key = text_of(key_value.get());
-  auto parsed = parse_command_key(key);
+  // Parsed once, in the command layer's own context, which reads the arguments.
+  const auto call = parse_json(command_context(), text);
+  if (!call || !jsc_value_is_object(call->get())) return fail("malformed call: expected an object");
+  const auto key = string_member(call->get(), "key");
+  if (!key || !*key) return fail("malformed call: the command key must be a string");
+  auto parsed = parse_command_key(**key);
   if (!parsed) return std::unexpected(parsed.error());
-  const auto args = Ref<JSCValue>::adopt(jsc_value_object_get_property(call.get(), "args"));
-  const auto args_json =
-      args && !jsc_value_is_null(args.get()) && !jsc_value_is_undefined(args.get())
-          ? own(jsc_value_to_json(args.get(), 0))
-          : Owned<gchar>();
+  const auto args = JsValue::adopt(jsc_value_object_get_property(call->get(), "args"));
 
   const WindowHandle* caller = bridge.app->find_webview(bridge.webview);
   if (!caller) return fail("call refused: the calling window is closing");
   const gchar* uri = webkit_web_view_get_uri(bridge.webview);
   const std::string page = uri ? uri : "";
-  AccessRequest request{key, caller->label, caller->label,
+  AccessRequest request{**key, caller->label, caller->label,
                         CallOrigin{is_private_origin(page), page}};
   if (auto allowed = bridge.app->context().permission_authority.check(request); !allowed)
     return std::unexpected(allowed.error());
-  return run_command(*bridge.app, *caller, *parsed, args_json ? args_json.get() : "null");
+  return run_command(*bridge.app, *caller, *parsed, args.get());
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -103,8 +89,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     return TRUE;
   }
   // The page's side parses the JSON text itself.
-  const auto value = Ref<JSCValue>::adopt(jsc_value_new_string_from_bytes(
-      jsc_value_get_context(message), own(g_bytes_new(result->data(), result->size())).get()));
+  const auto value = js_string(jsc_value_get_context(message), *result);
   webkit_script_message_reply_return_value(reply, value.get());
   return TRUE;
 }

@@ -52,17 +52,14 @@ Result<const WindowHandle*> target_window(const Call& call) {
 }
 
 Result<std::string> run_command(AppImpl& app, const WindowHandle& caller, const CommandKey& key,
-                                std::string_view args_json) {
+                                JSCValue* args) {
   const Command* command = find_command(key);
   if (!command) {
     std::string name(key.group);
     name.append("|").append(key.command);
     return fail("command plugin:" + name + " is not carried out by this shell");
   }
-  JSCContext* js = command_context();
-  auto args = parse_json(js, args_json);
-  if (!args) return std::unexpected(args.error());
-  auto result = command->run(Call{app, caller, args->get(), js});
+  auto result = command->run(Call{app, caller, args, command_context()});
   if (!result) return std::unexpected(result.error());
   return to_json(result->get());
 }

@@ -35,6 +35,13 @@ JSCContext* command_context() {
   return context;
 }
 
+std::string text_of(JSCValue* string) {
+  const auto bytes = own(jsc_value_to_string_as_bytes(string));
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return std::string(data ? data : "", size);
+}
+
 Result<JsValue> parse_json(JSCContext* context, std::string_view text) {
   if (text.empty()) return js_null(context);
   // The engine reads C strings; a NUL would cut the text short unseen.
@@ -87,11 +94,8 @@ Result<std::optional<std::string>> string_member(JSCValue* object, const char* n
   if (!value) return std::unexpected(value.error());
   if (is_absent(value->get())) return std::nullopt;
   if (!jsc_value_is_string(value->get())) return fail(std::string(name) + " must be a string");
-  // Read with its length: a NUL inside stays in and the text matches nothing.
-  const auto bytes = own(jsc_value_to_string_as_bytes(value->get()));
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-  return std::string(data ? data : "", size);
+  // With its length: a NUL inside stays in and the text matches nothing.
+  return text_of(value->get());
 }
 
 Result<std::optional<double>> number_member(JSCValue* object, const char* name) {

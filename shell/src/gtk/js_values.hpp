@@ -20,6 +20,8 @@ using JsValue = Ref<JSCValue>;
 // The context the command layer's values live in; main thread only.
 JSCContext* command_context();
 
+// A string value's text, read with its length: a NUL inside stays in.
+std::string text_of(JSCValue* string);
 // The value that JSON text holds; empty text is null.
 Result<JsValue> parse_json(JSCContext* context, std::string_view text);
 // The value as JSON text; a non-finite number becomes null, as in JSON.stringify.
