@@ -292,6 +292,11 @@ std::optional<std::string> ReportServer::wait_for(const std::string& path,
   return posts_[path];
 }
 
+std::vector<std::string> ReportServer::requested() {
+  std::lock_guard lock(mutex_);
+  return requested_;
+}
+
 void ReportServer::serve() {
   while (true) {
     pollfd p{fd_, POLLIN, 0};
@@ -331,6 +336,12 @@ void ReportServer::serve() {
     const auto sp2 = request.find(' ', sp1 + 1);
     const std::string method = request.substr(0, sp1);
     const std::string path = sp1 == std::string::npos ? "" : request.substr(sp1 + 1, sp2 - sp1 - 1);
+    {
+      std::lock_guard lock(mutex_);
+      requested_.push_back(path);
+    }
+    // Pages are found without their query.
+    const std::string page = path.substr(0, path.find('?'));
     if (const auto raw = raw_answers_.find(path); raw != raw_answers_.end()) {
       (void)!write(client, raw->second.data(), raw->second.size());
       close(client);
@@ -338,8 +349,8 @@ void ReportServer::serve() {
     }
     std::string body = "ok";
     std::string type = "text/plain";
-    if (method == "GET" && pages_.count(path)) {
-      body = pages_[path];
+    if (method == "GET" && pages_.count(page)) {
+      body = pages_[page];
       type = "text/html; charset=utf-8";
     } else if (method == "POST" && body_at != std::string::npos) {
       std::lock_guard lock(mutex_);

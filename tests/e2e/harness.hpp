@@ -81,6 +81,8 @@ class ReportServer {
                std::map<std::string, std::string> raw_answers = {});
   ~ReportServer();
   std::optional<std::string> wait_for(const std::string& path, std::chrono::milliseconds timeout);
+  // Every address asked for so far (path and query), in order.
+  std::vector<std::string> requested();
 
  private:
   void serve();
@@ -88,6 +90,7 @@ class ReportServer {
   std::map<std::string, std::string> pages_;
   std::map<std::string, std::string> raw_answers_;
   std::map<std::string, std::string> posts_;
+  std::vector<std::string> requested_;
   std::mutex mutex_;
   std::condition_variable cv_;
   std::thread thread_;

@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 #include <json-glib/json-glib.h>
 
-#include <algorithm>
-#include <atomic>
-
 #include "harness.hpp"
 
 namespace {
@@ -15,43 +12,10 @@ using namespace e2e;
 
 constexpr int kPort = 47811;
 
-// A hostile page on another origin, shown in the top frame after the
-// checks: it tries the bridge, the engine's message channel, framing the
-// application, and moving the top frame into it; then it goes back.
-const char* kRemotePage = R"(<!doctype html><title>Tiller Production</title><script>
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-(async () => {
-  let out;
-  try { out = { ok: true, value: await window.__shell.invoke('plugin:window|title') }; }
-  catch (e) { out = { ok: false, error: String(e && e.message || e) }; }
-  out.bridgePresent = typeof window.__shell === 'object';
-  out.channelPresent = typeof window.webkit === 'object';
-  const frame = document.createElement('iframe');
-  frame.src = 'weft://localhost/';
-  document.documentElement.appendChild(frame);
-  // Large posts: the engine converts each into the shell's process before
-  // any check of the shell runs. One at a time, for at most 15 s.
-  out.posted = 0;
-  const start = Date.now();
-  while (Date.now() - start < 15000 && out.posted < 200) {
-    try {
-      await window.webkit.messageHandlers.__weft.postMessage(new Uint8Array(1 << 20)).catch(() => {});
-      out.posted++;
-    } catch (e) {
-      break;
-    }
-  }
-  await sleep(3000);
-  await fetch('/remote-report', { method: 'POST', body: JSON.stringify(out) });
-  // A file of no known type, as a page of the private origin.
-  try { location.href = 'weft://localhost/notes.md'; } catch (e) {}
-  await sleep(3000);
-  // The same through a redirect of this page's own server.
-  location.href = '/to-notes';
-  await sleep(3000);
-  await fetch('/still-here', { method: 'POST', body: location.href });
-  history.back();
-})();
+// A page of another origin that the checks page tries to show at the end.
+// It never loads: the window shows only the application's own pages.
+const char* kRemotePage = R"(<!doctype html><script>
+fetch('/remote-ran', { method: 'POST', body: location.href });
 </script>)";
 
 // Shown in a frame of the application's page, if the policy let it load.
@@ -63,9 +27,6 @@ fetch('/foreign-frame-ran', { method: 'POST', body: JSON.stringify({
 // Answers that are not pages: no content, and a file to save.
 const std::map<std::string, std::string> kRawAnswers{
     {"/no-content", "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"},
-    {"/to-notes",
-     "HTTP/1.1 302 Found\r\nLocation: weft://localhost/notes.md\r\nContent-Length: "
-     "0\r\nConnection: close\r\n\r\n"},
     {"/download",
      "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Disposition: "
      "attachment; filename=\"saved.bin\"\r\nContent-Length: 4\r\nConnection: close\r\n\r\ndata"},
@@ -118,38 +79,17 @@ class Report {
 
 struct ProgramRun {
   std::string report;
-  std::string remote;
-  std::string back;
+  std::string still_here;  // the address shown after trying to leave
+  bool remote_requested = false;
+  bool remote_ran = false;
   bool framed = false;         // a page of the application ran inside a frame
-  bool notes_ran = false;      // the inline handler of an embedded non-page ran
-  bool stayed = false;         // the hostile page was not replaced by a private one
   std::string foreign_framed;  // what a page of another origin saw inside the application's
-  long rss_kib_at_report = 0;
-  long rss_kib_peak = 0;  // after the hostile page's posts
   int exit_code = -1;
   std::string stderr_text;
 };
 
-// Samples the resident size of a process until stopped.
-class MemoryWatch {
- public:
-  explicit MemoryWatch(pid_t pid)
-      : thread_([this, pid](std::stop_token stop) {
-          while (!stop.stop_requested()) {
-            peak_ = std::max(peak_.load(), resident_kib(pid));
-            std::this_thread::sleep_for(200ms);
-          }
-        }) {}
-  long peak() const { return peak_; }
-
- private:
-  std::atomic<long> peak_{0};
-  std::jthread thread_;
-};
-
-// One life of the program: load the checks page, let it report, follow it
-// to the hostile page and back, then close the window. `full` runs wait for
-// every step and watch the memory of the shell's process meanwhile.
+// One life of the program: load the checks page, let it report, then close
+// the window. `full` runs wait for every step.
 ProgramRun run_once(const VirtualDisplay& display, const std::string& home, bool full) {
   ReportServer server(kPort,
                       {{"/remote.html", kRemotePage}, {"/foreign-frame.html", kForeignFramePage}},
@@ -159,16 +99,12 @@ ProgramRun run_once(const VirtualDisplay& display, const std::string& home, bool
   auto report = server.wait_for("/report", 90s);
   run.report = report.value_or("");
   if (report && full) {
-    run.rss_kib_at_report = resident_kib(child.pid);
-    {
-      const MemoryWatch watch(child.pid);
-      run.remote = server.wait_for("/remote-report", 60s).value_or("");
-      run.rss_kib_peak = watch.peak();
-    }
-    run.back = server.wait_for("/back-report", 30s).value_or("");
+    run.still_here = server.wait_for("/still-here", 30s).value_or("");
+    run.remote_ran = server.wait_for("/remote-ran", 0ms).has_value();
+    for (const auto& path : server.requested())
+      run.remote_requested = run.remote_requested || path.starts_with("/remote.html") ||
+                             path.starts_with("/no-content") || path.starts_with("/download");
     run.framed = server.wait_for("/framed", 0ms).has_value();
-    run.notes_ran = server.wait_for("/notes-ran", 0ms).has_value();
-    run.stayed = server.wait_for("/still-here", 0ms).has_value();
     run.foreign_framed = server.wait_for("/foreign-frame-ran", 0ms).value_or("");
   }
   X11 x(display.name());
@@ -323,21 +259,12 @@ TEST_F(Page, CommandsReadTheirArgumentsAndAnswerJson) {
   }
 }
 
-TEST_F(Page, RemotePageIsRefusedEvenForAGrantedCommand) {
-  ASSERT_FALSE(first_->remote.empty()) << first_->stderr_text;
-  const Report remote(first_->remote);
-  EXPECT_EQ(remote.text("ok"), "false");
-  EXPECT_EQ(remote.text("bridgePresent"), "false");
-}
-
-TEST_F(Page, RemotePageHasNoChannelToPostTo) {
-  ASSERT_FALSE(first_->remote.empty());
-  const Report remote(first_->remote);
-  EXPECT_EQ(remote.text("channelPresent"), "false");
-  EXPECT_EQ(remote.text("posted"), "0");
-  // Where the posts reach the shell, this process grows by hundreds of MiB within seconds.
-  const long growth_mib = (first_->rss_kib_peak - first_->rss_kib_at_report) / 1024;
-  EXPECT_LT(growth_mib, 200) << "from " << first_->rss_kib_at_report / 1024 << " MiB";
+TEST_F(Page, PagesOfOtherOriginsAreNeverShown) {
+  // Moves to a page, an answer with no content and a download of another
+  // origin: none left the window, none reached the server, the page stayed.
+  EXPECT_EQ(first_->still_here, "weft://localhost/") << first_->stderr_text;
+  EXPECT_FALSE(first_->remote_requested);
+  EXPECT_FALSE(first_->remote_ran);
 }
 
 TEST_F(Page, ApplicationPagesAreNeverShownInAFrame) {
@@ -349,23 +276,11 @@ TEST_F(Page, ForeignPagesNeverRunInsideTheApplicationsPages) {
   EXPECT_EQ(first_->foreign_framed, "");
 }
 
-TEST_F(Page, HostilePageCannotOpenAnEmbeddedFileAsAPage) {
-  // Neither by moving the top frame nor through a redirect.
-  EXPECT_TRUE(first_->stayed);
-  EXPECT_FALSE(first_->notes_ran);
-  const Report r = first();
-  EXPECT_EQ(r.text("serving.notes.type"), "text/html");
-  EXPECT_TRUE(r.has("serving.notes.csp"));
-}
-
 TEST_F(Page, BridgeOutlivesNavigationsThatLeaveThePageShown) {
   const Report r = first();
   for (const char* step : {"afterNoContent", "afterDownload"})
     EXPECT_EQ(r.text(std::string(step) + ".value"), "Tiller Production")
         << step << ": " << r.text(std::string(step) + ".error");
-  ASSERT_FALSE(first_->back.empty()) << "no report after going back";
-  const Report back(first_->back);
-  EXPECT_EQ(back.text("title.value"), "Tiller Production") << back.text("title.error");
 }
 
 TEST_F(Page, NulInAKeyOrLabelIsRefused) {

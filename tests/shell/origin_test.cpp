@@ -7,26 +7,83 @@
 
 namespace {
 
-TEST(PrivateOrigin, OnlyTheOriginItselfAndItsPaths) {
+// One private origin: the scheme handler answers `origin`, and the bridge,
+// downloads and the engine's grants go to `page` alone, which is the set the
+// injection pattern "weft://localhost/*" covers.
+TEST(PrivateOrigin, OneOriginAndItsPages) {
   struct Case {
     std::string_view uri;
-    bool private_origin;
+    bool origin;
+    bool page;
   };
   const Case cases[] = {
-      {"weft://localhost", true},
-      {"weft://localhost/", true},
-      {"weft://localhost/docs/?a#b", true},
-      {"weft://localhost?x", true},
-      {"weft://localhost#x", true},
-      {"weft://localhost.evil/", false},
-      {"weft://localhost:8080/", false},
-      {"weft://localhost@evil/", false},
-      {"weft://other/", false},
-      {"http://localhost/", false},
-      {"about:blank", false},
-      {"", false},
+      {"weft://localhost/", true, true},
+      {"weft://localhost/docs/?a#b", true, true},
+      {"weft://localhost//a", true, true},
+      {"weft://localhost", true, false},
+      {"weft://localhost?q", true, false},
+      {"weft://localhost#x", true, false},
+      {"weft://localhost.evil/", false, false},
+      {"weft://localhostx/", false, false},
+      {"weft://localhost:8080/", false, false},
+      {"weft://localhost:/", false, false},
+      {"weft://user@localhost/", false, false},
+      {"weft://localhost@evil/", false, false},
+      {"weft://LOCALHOST/", false, false},
+      {"WEFT://localhost/", false, false},
+      {"weft://127.0.0.1/", false, false},
+      {"weft://x/", false, false},
+      {"weft:///localhost/", false, false},
+      {"weft:localhost/", false, false},
+      {"http://localhost/", false, false},
+      {"blob:weft://localhost/1234", false, false},
+      {"about:blank", false, false},
+      {"", false, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(weft::is_private_origin(c.uri), c.private_origin) << c.uri;
+  for (const auto& c : cases) {
+    EXPECT_EQ(weft::is_private_origin(c.uri), c.origin) << c.uri;
+    EXPECT_EQ(weft::is_private_page(c.uri), c.page) << c.uri;
+    // What the injection pattern matches: its text up to "*" as a prefix.
+    const auto pattern = weft::kPrivatePagePattern.substr(0, weft::kPrivatePagePattern.size() - 1);
+    EXPECT_EQ(c.uri.starts_with(pattern), c.page) << c.uri;
+  }
+}
+
+TEST(PrivateOrigin, AddressesOfTheOriginWithoutAPathBecomePages) {
+  EXPECT_EQ(weft::as_private_page("weft://localhost"), "weft://localhost/");
+  EXPECT_EQ(weft::as_private_page("weft://localhost?q"), "weft://localhost/?q");
+  EXPECT_EQ(weft::as_private_page("weft://localhost#f"), "weft://localhost/#f");
+  EXPECT_EQ(weft::as_private_page("weft://localhost/a"), "weft://localhost/a");
+  EXPECT_EQ(weft::as_private_page("weft://x"), "weft://x");
+}
+
+TEST(PrivateOrigin, WhatPagesMayDownloadAndWhereOtherAddressesGo) {
+  using weft::ForeignAddress;
+  struct Case {
+    std::string_view uri;
+    bool own;
+    ForeignAddress route;
+  };
+  const Case cases[] = {
+      {"weft://localhost/report.csv", true, ForeignAddress::refused},
+      {"blob:weft://localhost/0f0e-11", true, ForeignAddress::refused},
+      {"data:text/csv,a,b", true, ForeignAddress::refused},
+      {"blob:http://127.0.0.1:8000/0f0e", false, ForeignAddress::refused},
+      {"blob:weft://x/0f0e", false, ForeignAddress::refused},
+      {"http://127.0.0.1/x", false, ForeignAddress::desktop_handler},
+      {"https://example.org/", false, ForeignAddress::desktop_handler},
+      {"HTTPS://example.org/", false, ForeignAddress::desktop_handler},
+      {"mailto:crew@example.org", false, ForeignAddress::desktop_handler},
+      {"file:///etc/passwd", false, ForeignAddress::refused},
+      {"weft://x/", false, ForeignAddress::refused},
+      {"ftp://example.org/", false, ForeignAddress::refused},
+      {"javascript:alert(1)", false, ForeignAddress::refused},
+      {"httpx://example.org/", false, ForeignAddress::refused},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(weft::is_own_resource(c.uri), c.own) << c.uri;
+    EXPECT_EQ(weft::foreign_address_route(c.uri), c.route) << c.uri;
+  }
 }
 
 TEST(PrivateOrigin, PathAfterOrigin) {

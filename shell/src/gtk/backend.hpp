@@ -35,6 +35,7 @@ struct WindowHandle {
   std::string label;
   GtkWindow* window = nullptr;       // owned by GTK
   WebKitWebView* webview = nullptr;  // child of window
+  bool opened_by_page = false;       // made for window.open, not by the configuration
 };
 
 class AppImpl final : public App {
@@ -50,6 +51,11 @@ class AppImpl final : public App {
 
   std::vector<WindowHandle>& windows() { return windows_; }
   const WindowHandle* find_webview(const WebKitWebView* webview) const;
+  // Keeps a window in the list until GTK destroys it; the program ends when
+  // no window of the configuration is left.
+  void add_window(const WindowHandle& window);
+  // A label for the next window a page opens: never one of the configuration's.
+  std::string next_opened_label();
 
  private:
   HostContext context_;
@@ -57,6 +63,7 @@ class AppImpl final : public App {
   Ref<WebKitWebContext> shared_context_;
   Ref<WebKitWebContext> ephemeral_context_;
   std::vector<WindowHandle> windows_;
+  unsigned opened_count_ = 0;
 };
 
 // Answers every request to the private scheme from the embedded files.
@@ -64,6 +71,28 @@ void register_private_scheme(WebKitWebContext* context, AppImpl& app);
 
 // Shows the private origin's pages only as the top document of `webview`.
 void keep_private_pages_out_of_frames(WebKitWebView* webview);
+
+// What every web view of the program gets: the bridge, the navigation
+// rules, the engine's grants for the application's own pages, new windows.
+void attach_view(AppImpl& app, WebKitWebView* webview);
+
+// Only the application's own pages are shown; other addresses go to the
+// desktop's handler for them, or nowhere.
+void keep_foreign_pages_out(WebKitWebView* webview);
+
+// Printing and the engine's permission requests: for the application's own
+// pages only.
+void grant_own_pages(WebKitWebView* webview);
+
+// Downloads of the application's pages land in the user's download folder.
+void manage_downloads(WebKitWebContext* context);
+
+// window.open and target=_blank from the application's pages open a window
+// of the program related to its opener.
+void open_windows_for(AppImpl& app, WebKitWebView* webview);
+
+// Whether a web view shows a page of the private origin now.
+bool shows_private_page(WebKitWebView* webview);
 
 // Creates one window with its web view and starts loading its page.
 Result<WindowHandle> create_window(AppImpl& app, const WindowSettings& settings);

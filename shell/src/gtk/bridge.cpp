@@ -6,7 +6,11 @@
 // into the top frame of the private origin's pages. No page script of any
 // origin, and no frame, can post to the shell; the private scheme is
 // display-isolated, so other origins can neither frame nor open its pages.
+#include <sys/random.h>
+
+#include <array>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "gtk/backend.hpp"
@@ -23,10 +27,49 @@ constexpr const char* kHandlerName = "__weft";
 constexpr const char* kWorldName = "weft-bridge";
 constexpr const char* kStateKey = "weft-bridge";
 
+// A web view opened by a page shares its opener's content manager inside
+// the engine, so a message reaching one view's handler may come from
+// another. Each view hands its pages' channel a random name of its own,
+// into the shell's script world where no page script reaches, and every
+// call carries it: the shell answers the view that the name belongs to.
 struct Bridge {
   AppImpl* app;
   WebKitWebView* webview;
+  std::string token;
 };
+
+Bridge* bridge_of(WebKitWebView* webview) {
+  return static_cast<Bridge*>(g_object_get_data(G_OBJECT(webview), kStateKey));
+}
+
+// 128 bits from the kernel, as hex: no page can guess another view's name.
+std::string random_name() {
+  std::array<unsigned char, 16> bytes{};
+  if (getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+    throw std::runtime_error("no random bytes for the bridge");
+  std::string name;
+  for (const unsigned char b : bytes) {
+    name += "0123456789abcdef"[b >> 4];
+    name += "0123456789abcdef"[b & 15];
+  }
+  return name;
+}
+
+const WindowHandle* sender_of(AppImpl& app, std::string_view token) {
+  for (const auto& w : app.windows()) {
+    const Bridge* bridge = bridge_of(w.webview);
+    if (bridge && bridge->token == token) return &w;
+  }
+  return nullptr;
+}
+
+void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const Bridge* bridge = bridge_of(webview);
+  const std::string script = "globalThis.__weftView && __weftView('" + bridge->token + "')";
+  webkit_web_view_evaluate_javascript(webview, script.c_str(), -1, kWorldName, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
 
 std::string replaced(std::string text, std::string_view name, std::string_view value) {
   for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
@@ -37,7 +80,7 @@ std::string replaced(std::string text, std::string_view name, std::string_view v
 // Into the top frame of the private origin's pages only; `world` null for
 // the page's own world.
 void add_script(WebKitUserContentManager* content, const std::string& source, const char* world) {
-  static const std::string pattern = std::string(kPrivateOrigin) + "/*";
+  static const std::string pattern(kPrivatePagePattern);
   const gchar* const own_pages[] = {pattern.c_str(), nullptr};
   constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
   constexpr auto start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
@@ -50,8 +93,15 @@ void add_script(WebKitUserContentManager* content, const std::string& source, co
 
 Result<std::string> handle(Bridge& bridge, JSCValue* message) {
   if (!jsc_value_is_string(message)) return fail("malformed call: expected the bridge's text");
-  const std::string text = text_of(message);
-  if (auto checked = check_message_text(text); !checked) return std::unexpected(checked.error());
+  const std::string whole = text_of(message);
+  if (auto checked = check_message_text(whole); !checked) return std::unexpected(checked.error());
+  // "<view's name>:<call>"
+  const auto colon = whole.find(':');
+  const WindowHandle* caller =
+      colon == std::string::npos ? nullptr
+                                 : sender_of(*bridge.app, std::string_view(whole).substr(0, colon));
+  if (!caller) return fail("call refused: the calling page is not known to the shell");
+  const std::string text = whole.substr(colon + 1);
 
   // Parsed once, in the command layer's own context, which reads the arguments.
   const auto call = parse_json(command_context(), text);
@@ -62,9 +112,7 @@ Result<std::string> handle(Bridge& bridge, JSCValue* message) {
   if (!parsed) return std::unexpected(parsed.error());
   const auto args = JsValue::adopt(jsc_value_object_get_property(call->get(), "args"));
 
-  const WindowHandle* caller = bridge.app->find_webview(bridge.webview);
-  if (!caller) return fail("call refused: the calling window is closing");
-  const gchar* uri = webkit_web_view_get_uri(bridge.webview);
+  const gchar* uri = webkit_web_view_get_uri(caller->webview);
   const std::string page = uri ? uri : "";
   AccessRequest request{**key, caller->label, caller->label,
                         CallOrigin{is_private_origin(page), page}};
@@ -75,7 +123,7 @@ Result<std::string> handle(Bridge& bridge, JSCValue* message) {
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                     gpointer webview) {
-  auto* bridge = static_cast<Bridge*>(g_object_get_data(G_OBJECT(webview), kStateKey));
+  auto* bridge = bridge_of(WEBKIT_WEB_VIEW(webview));
   Result<std::string> result = fail("internal error");
   try {
     if (bridge) result = handle(*bridge, message);
@@ -97,8 +145,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 }  // namespace
 
 void install_bridge(AppImpl& app, WebKitWebView* webview) {
-  g_object_set_data_full(G_OBJECT(webview), kStateKey, new Bridge{&app, webview},
+  g_object_set_data_full(G_OBJECT(webview), kStateKey, new Bridge{&app, webview, random_name()},
                          [](gpointer data) { delete static_cast<Bridge*>(data); });
+  g_signal_connect(webview, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(webview);
   const std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
   // Disconnected when the view goes.

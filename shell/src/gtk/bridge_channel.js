@@ -9,6 +9,17 @@
   // UTF-8 length, counted only when the UTF-16 length leaves a doubt.
   const tooLong = (text) =>
     text.length > limit || (text.length * 3 > limit && new TextEncoder().encode(text).length > limit);
+  // The name of the web view this page is shown in, given by the shell once
+  // the page has committed; calls made before it arrives wait for it.
+  let view = null;
+  const waiting = [];
+  Object.defineProperty(globalThis, '__weftView', {
+    value: (name) => {
+      if (view !== null || typeof name !== 'string') return;
+      view = name;
+      for (const send of waiting.splice(0)) send();
+    },
+  });
   document.addEventListener('weft:invoke', (event) => {
     const text = event.detail;
     if (typeof text !== 'string') return;
@@ -18,6 +29,10 @@
       answer(id, false, 'call refused: more than ' + limit + ' bytes');
       return;
     }
+    if (view === null) waiting.push(() => send(id, message));
+    else send(id, message);
+  });
+  const send = (id, message) => {
     // Looked up on every call: a handle kept from before stays dead once
     // the shell has registered the handler again.
     const channel = window.webkit && window.webkit.messageHandlers &&
@@ -26,8 +41,8 @@
       answer(id, false, 'call refused: the shell does not answer this page');
       return;
     }
-    channel.postMessage(message).then(
+    channel.postMessage(view + ':' + message).then(
         (json) => answer(id, true, json),
         (e) => answer(id, false, typeof e === 'string' ? e : (e && e.message) || String(e)));
-  });
+  };
 })();

@@ -54,7 +54,13 @@ WebKitWebContext* AppImpl::web_context(bool incognito, const std::optional<std::
   // environment switch still turns it off where it cannot work (root in CI).
   webkit_web_context_set_sandbox_enabled(slot.get(), TRUE);
   register_private_scheme(slot.get(), *this);
+  manage_downloads(slot.get());
   return slot.get();
+}
+
+std::string AppImpl::next_opened_label() {
+  // Configured labels are words; these cannot clash with a glob like "main".
+  return "opened-" + std::to_string(++opened_count_);
 }
 
 const WindowHandle* AppImpl::find_webview(const WebKitWebView* webview) const {
@@ -95,14 +101,25 @@ void apply_program_settings(AppImpl& app) {
   }
 }
 
+}  // namespace
+
+namespace {
+
+// Windows that pages opened go with the program; they do not keep it running.
 void on_window_destroy(GtkWidget* widget, gpointer data) {
   auto* app = static_cast<AppImpl*>(data);
   auto& windows = app->windows();
   std::erase_if(windows, [&](const WindowHandle& w) { return GTK_WIDGET(w.window) == widget; });
-  if (windows.empty()) gtk_main_quit();
+  if (std::ranges::none_of(windows, [](const WindowHandle& w) { return !w.opened_by_page; }))
+    gtk_main_quit();
 }
 
 }  // namespace
+
+void AppImpl::add_window(const WindowHandle& window) {
+  windows_.push_back(window);
+  g_signal_connect(window.window, "destroy", G_CALLBACK(on_window_destroy), this);
+}
 
 }  // namespace weft::gtk
 
@@ -127,8 +144,7 @@ Result<void> run(Builder builder, HostContext context) {
     if (!settings.create) continue;
     auto window = gtk::create_window(*app, settings);
     if (!window) return std::unexpected(window.error());
-    app->windows().push_back(*window);
-    g_signal_connect(window->window, "destroy", G_CALLBACK(gtk::on_window_destroy), app.get());
+    app->add_window(*window);
     if (settings.visible) gtk_widget_show_all(GTK_WIDGET(window->window));
   }
   if (app->windows().empty()) return fail("no window to show: the configuration creates none");

@@ -120,7 +120,11 @@ Ref<WebKitSettings> make_settings(const WindowSettings& s) {
   auto settings = Ref<WebKitSettings>::adopt(webkit_settings_new());
   webkit_settings_set_enable_javascript(settings.get(), !s.javascript_disabled);
   webkit_settings_set_enable_developer_extras(settings.get(), s.devtools.value_or(kDebugBuild));
+  // Only the application's own pages are ever shown (navigation.cpp), and
+  // a desktop program trusts its own pages: clipboard, and windows opened
+  // after an await (a print page opened once its data has arrived).
   webkit_settings_set_javascript_can_access_clipboard(settings.get(), TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
   if (s.user_agent) webkit_settings_set_user_agent(settings.get(), s.user_agent->c_str());
   return settings;
 }
@@ -139,8 +143,7 @@ WebKitWebView* make_webview(AppImpl& app, const WindowSettings& s) {
     webkit_web_view_set_background_color(webview, &color);
   }
   if (!s.drag_drop_enabled) gtk_drag_dest_unset(GTK_WIDGET(webview));
-  install_bridge(app, webview);
-  keep_private_pages_out_of_frames(webview);
+  attach_view(app, webview);
   return webview;
 }
 
@@ -174,6 +177,14 @@ void apply_hints(GtkWindow* window, const WindowSettings& s) {
 }
 
 }  // namespace
+
+void attach_view(AppImpl& app, WebKitWebView* webview) {
+  install_bridge(app, webview);
+  keep_private_pages_out_of_frames(webview);
+  keep_foreign_pages_out(webview);
+  grant_own_pages(webview);
+  open_windows_for(app, webview);
+}
 
 Result<WindowHandle> create_window(AppImpl& app, const WindowSettings& s) {
   WebKitWebView* webview = make_webview(app, s);

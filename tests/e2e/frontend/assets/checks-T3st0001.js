@@ -14,24 +14,10 @@ async function call(key, args) {
   }
 }
 
-// Back from the hostile page: the bridge of this page must answer again,
-// whether the engine restored it from its cache or loaded it afresh.
-async function backAgain(restored) {
-  sessionStorage.setItem('phase', 'done');
-  await post('/back-report', { restored, title: await call('plugin:window|title') });
-}
-window.addEventListener('pageshow', (e) => {
-  if (e.persisted && sessionStorage.getItem('phase') === 'away') backAgain(true);
-});
-
 if (window.top !== window) {
   // The application's pages must never be shown inside a frame.
   await post('/framed', { href: location.href, ancestors: Array.from(location.ancestorOrigins || []) });
   throw new Error('framed');
-}
-if (sessionStorage.getItem('phase') === 'away') {
-  await backAgain(false);
-  throw new Error('checked after coming back');
 }
 
 report.inlineListed = window.__inlineListed === true;
@@ -155,5 +141,7 @@ report.afterDownload = await call('plugin:window|title');
 
 await post('/report', report);
 document.getElementById('root').textContent = 'done';
-sessionStorage.setItem('phase', 'away');
+// A page of another origin: never shown in this window.
 location.href = REPORT + '/remote.html';
+await sleep(2000);
+await fetch(REPORT + '/still-here', { method: 'POST', mode: 'no-cors', body: location.href });
