@@ -1,5 +1,5 @@
 // The command bridge's message checks: the message text's limits, key parsing
-// and the access check on the host's real tables.
+// and the admission of a call on the host's real tables.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include "check.hpp"
 #include "host/permission_tables.hpp"
 #include "weft/bridge.hpp"
+#include "weft/origin.hpp"
 #include "weft/permissions.hpp"
 
 namespace {
@@ -66,14 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!parsed.error().message.empty());
   }
 
-  // Allowed exactly for a key of the grant, on window "main", from a local
-  // page; the channel's own fetch always.
-  const weft::AccessRequest request{key, window, webview, weft::CallOrigin{local, url}};
-  const auto verdict = fixture.authority.check(request);
+  // Admitted exactly for a key of the grant, on window "main", from a page
+  // of the private origin; the channel's own fetch always.
+  const auto verdict = weft::admit_call(fixture.authority, key, {window, webview, url});
   const auto& grant = fixture.authority.grant();
   const bool granted = grant.allowed.contains(key) && !grant.denied.contains(key) &&
-                       window == host::kMainWindowLabel && local;
+                       window == host::kMainWindowLabel && weft::is_private_origin(url);
   require(verdict.has_value() == (granted || key == weft::kChannelFetchCommand));
+  if (verdict) require(verdict->group == parsed->group && verdict->command == parsed->command);
   if (!verdict) require(!verdict.error().message.empty());
 
   // A message text is refused when too long or when it holds U+0000, raw or

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "host/app.hpp"
@@ -42,6 +43,8 @@ void run_app(const StartUp& start) {
   auto started = start.run_thread(kContextThreadName, kContextThreadStackBytes, [&] {
     try {
       context.emplace(start.build_context(std::move(files)));
+    } catch (const std::bad_alloc&) {
+      std::terminate();  // out of memory is no start failure: the standard abort
     } catch (const std::exception& e) {
       report_fatal(kContextThreadName, e.what());
       failed = true;
@@ -69,6 +72,8 @@ int program_entry(const StartUp& start) {
   try {
     run_app(start);
     return 0;
+  } catch (const std::bad_alloc&) {
+    std::terminate();  // out of memory is no start failure: the standard abort
   } catch (const std::exception& e) {
     report_fatal("main", e.what());
   } catch (...) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "weft/origin.hpp"
+
 namespace weft {
 
 namespace {
@@ -42,6 +44,16 @@ Result<void> check_message_text(std::string_view text) {
     ++i;  // the escaped character
   }
   return {};
+}
+
+Result<CommandKey> admit_call(const PermissionAuthority& authority, std::string_view key,
+                              const CallSource& source) {
+  auto parsed = parse_command_key(key);
+  if (!parsed) return parsed;
+  const AccessRequest request{key, source.window_label, source.webview_label,
+                              CallOrigin{is_private_page(source.page), std::string(source.page)}};
+  if (auto allowed = authority.check(request); !allowed) return std::unexpected(allowed.error());
+  return parsed;
 }
 
 }  // namespace weft

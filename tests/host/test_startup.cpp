@@ -1,10 +1,13 @@
 // The start-up spine: each fatal path ends the process with 101 and its
-// message, the happy path with 0; the context thread is what it says.
+// message, the happy path with 0, running out of memory with the standard
+// abort; the context thread is what it says.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <new>
 
 #include "host/app.hpp"
 #include "host/host_settings.hpp"
@@ -67,6 +70,31 @@ TEST(StartUpDeathTest, WithoutStandardErrorTheExitCodeStays) {
         std::exit(host::program_entry(start));
       },
       testing::ExitedWithCode(101), "");
+}
+
+// Not a start failure: no exit code, no fatal-error report, no context line;
+// the whole of standard error is the standard report of the abort.
+TEST(StartUpDeathTest, RunningOutOfMemoryAbortsOnEitherThread) {
+  const StartUp on_context_thread = [] {
+    StartUp start = quiet_start();
+    start.build_context = [](host::EmbeddedWebFiles) -> host::HostContext {
+      throw std::bad_alloc();
+    };
+    return start;
+  }();
+  const StartUp on_main_thread = [] {
+    StartUp start = quiet_start();
+    start.run_shell = [](weft::Builder, host::HostContext) -> weft::Result<void> {
+      throw std::bad_alloc();
+    };
+    return start;
+  }();
+  for (const StartUp* start : {&on_context_thread, &on_main_thread}) {
+    EXPECT_EXIT(std::exit(host::program_entry(*start)), testing::KilledBySignal(SIGABRT),
+                "^terminate called after throwing an instance of 'std::bad_alloc'\n"
+                "  what\\(\\):  std::bad_alloc\n$")
+        << (start == &on_context_thread ? "context thread" : "main thread");
+  }
 }
 
 TEST(StartUp, ContextThreadHasItsNameAndAnEightMebibyteStack) {

@@ -52,7 +52,8 @@ void run_app();
 void run_app(const StartUp& start);
 
 // The standard start-up around run_app: exit code 0 on return, 101 after a
-// fatal error, with its report on standard error.
+// fatal error, with its report on standard error. Running out of memory, on
+// either thread, is no fatal error: std::terminate reports it and aborts.
 int program_entry();
 int program_entry(const StartUp& start);
 

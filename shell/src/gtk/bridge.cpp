@@ -10,6 +10,7 @@
 
 #include <array>
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -108,17 +109,14 @@ Result<std::string> handle(Bridge& bridge, JSCValue* message) {
   if (!call || !jsc_value_is_object(call->get())) return fail("malformed call: expected an object");
   const auto key = string_member(call->get(), "key");
   if (!key || !*key) return fail("malformed call: the command key must be a string");
-  auto parsed = parse_command_key(**key);
-  if (!parsed) return std::unexpected(parsed.error());
   const auto args = JsValue::adopt(jsc_value_object_get_property(call->get(), "args"));
 
   const gchar* uri = webkit_web_view_get_uri(caller->webview);
-  const std::string page = uri ? uri : "";
-  AccessRequest request{**key, caller->label, caller->label,
-                        CallOrigin{is_private_origin(page), page}};
-  if (auto allowed = bridge.app->context().permission_authority.check(request); !allowed)
-    return std::unexpected(allowed.error());
-  return run_command(*bridge.app, *caller, *parsed, args.get());
+  // One web view per window, labelled like it.
+  const CallSource source{caller->label, caller->label, uri ? uri : ""};
+  const auto admitted = admit_call(bridge.app->context().permission_authority, **key, source);
+  if (!admitted) return std::unexpected(admitted.error());
+  return run_command(*bridge.app, *caller, *admitted, args.get());
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -127,6 +125,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   Result<std::string> result = fail("internal error");
   try {
     if (bridge) result = handle(*bridge, message);
+  } catch (const std::bad_alloc&) {
+    std::terminate();  // out of memory ends the process, as everywhere
   } catch (const std::exception& e) {
     result = fail(std::string("internal error: ") + e.what());
   } catch (...) {

@@ -48,6 +48,15 @@ constexpr bool sorted_by_name(const std::array<Entry, N>& table) {
          }) == table.end();
 }
 
+// A table carries out exactly the commands that the core lists for its
+// group, so what the grant and the documentation are checked against is
+// what runs.
+template <typename Entry, std::size_t N>
+constexpr bool names_are(const std::array<Entry, N>& table,
+                         std::span<const std::string_view> names) {
+  return std::ranges::equal(table, names, {}, &Entry::name);
+}
+
 template <typename Entry>
 const Entry* find_by_name(std::span<const Entry> table, std::string_view name) {
   const auto found = std::ranges::lower_bound(table, name, {}, &Entry::name);

@@ -2,6 +2,7 @@
 // found by binary search in a constant table.
 #include "gtk/commands.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ constexpr std::array kGroups = {
     Group{"window", window_commands},
 };
 static_assert(sorted_by_name(kGroups));
+static_assert(std::ranges::equal(kGroups, kCarriedOutCommands, {}, &Group::name,
+                                 &CarriedOutGroup::name));
 
 // The arguments of a command that acts on one window.
 struct TargetArgs {

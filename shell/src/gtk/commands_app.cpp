@@ -34,6 +34,7 @@ constexpr std::array kCommands = {
     Command{kShellVersionCommand, shell_version},
 };
 static_assert(sorted_by_name(kCommands));
+static_assert(names_are(kCommands, carried_out::kApp));
 
 }  // namespace
 

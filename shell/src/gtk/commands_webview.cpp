@@ -35,6 +35,7 @@ constexpr std::array kCommands = {
     Command{"webview_size", on_window<webview_size>},
 };
 static_assert(sorted_by_name(kCommands));
+static_assert(names_are(kCommands, carried_out::kWebview));
 
 }  // namespace
 

@@ -250,6 +250,7 @@ constexpr std::array kCommands = {
     Command{"title", on_window<title>},
 };
 static_assert(sorted_by_name(kCommands));
+static_assert(names_are(kCommands, carried_out::kWindow));
 
 }  // namespace
 
