@@ -54,6 +54,12 @@ std::string slurp(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The stored form, or why the step refused it.
+std::string stored(std::string_view input) {
+  auto page = process_html(input);
+  return page ? std::move(page->html) : "refused: " + page.error().message;
+}
+
 TEST(Utf8, DecodesAsABrowserDoes) {
   const std::string r = "\xEF\xBF\xBD";
   const struct {
@@ -143,15 +149,17 @@ TEST(Hashes, KeyOrderIgnoresCase) {
 
 TEST(HtmlDocument, StoredAsTheParsedTreeSerialized) {
   for (const auto& c : test::html_cases()) {
-    EXPECT_EQ(process_html(c.input).html, c.expected) << c.name;
+    EXPECT_EQ(stored(c.input), c.expected) << c.name;
   }
 }
 
 TEST(HtmlDocument, InlineHashesComeFromTheTreeInDocumentOrder) {
-  const auto page = process_html(
-      "<script>a&amp;b</script><script src=x.js>external</script><script></script>"
-      "<style></style><body><style>p{}\r\n</style><template><script>t()</script></template>"
-      "<noscript><script>n()</script></noscript><svg><style>q</style></svg>");
+  const auto page =
+      process_html(
+          "<script>a&amp;b</script><script src=x.js>external</script><script></script>"
+          "<style></style><body><style>p{}\r\n</style><template><script>t()</script></template>"
+          "<noscript><script>n()</script></noscript><svg><style>q</style></svg>")
+          .value();
   const std::vector<std::pair<InlineKind, std::string>> expected = {
       {InlineKind::script, csp_sha256_source("a&amp;b")},
       {InlineKind::script, csp_sha256_source("")},
@@ -165,7 +173,7 @@ TEST(HtmlDocument, InlineHashesComeFromTheTreeInDocumentOrder) {
     EXPECT_EQ(page.hashes[i].kind, expected[i].first) << i;
     EXPECT_EQ(page.hashes[i].source, expected[i].second) << i;
   }
-  EXPECT_TRUE(process_html("<p>none</p>").hashes.empty());
+  EXPECT_TRUE(process_html("<p>none</p>").value().hashes.empty());
 }
 
 TEST(HtmlDocument, AnyBytesGiveValidUtf8) {
@@ -189,14 +197,14 @@ TEST(HtmlDocument, AnyBytesGiveValidUtf8) {
     std::string doc;
     const int n = static_cast<int>(random() % 24);
     for (int i = 0; i < n; ++i) doc += pieces[random() % std::size(pieces)];
-    EXPECT_TRUE(weft::is_valid_utf8(process_html(doc).html)) << doc;
+    EXPECT_TRUE(weft::is_valid_utf8(stored(doc))) << doc;
   }
 }
 
 TEST(HtmlDocument, DeepNestingDoesNotOverflowTheStack) {
   std::string doc;
   for (int i = 0; i < 20000; ++i) doc += "<div>";
-  const std::string html = process_html(doc).html;
+  const std::string html = process_html(doc).value().html;
   EXPECT_TRUE(html.starts_with("<html><head></head><body><div><div>"));
   EXPECT_TRUE(html.ends_with("</div></div></body></html>"));
   EXPECT_EQ(html.size(), std::string_view("<html><head></head><body></body></html>").size() +
@@ -211,7 +219,7 @@ TEST(HtmlDocument, OneDeepStackThreadServesEveryParseAndNestedCalls) {
     outer = std::this_thread::get_id();
     // Called from the worker itself: runs in place instead of waiting on it.
     ASSERT_TRUE(deep_stack().run([&] { inner = std::this_thread::get_id(); }));
-    page = process_html("<p>x");
+    page = process_html("<p>x").value();
   }));
   EXPECT_NE(first, std::this_thread::get_id());
   EXPECT_EQ(outer, first);
@@ -279,11 +287,11 @@ TEST_F(FrontendDir, TablesHoldEveryFileOnce) {
                                             "/index.html", "/pages/about.html", "/theme-init.js"}));
 
   for (const auto& f : tables->files) {
-    const std::string stored = brotli_decode(f.stream);
+    const std::string bytes = brotli_decode(f.stream);
     if (f.key.ends_with(".html")) {
-      EXPECT_EQ(stored, process_html(slurp(dir_.string() + f.key)).html) << f.key;
+      EXPECT_EQ(bytes, stored(slurp(dir_.string() + f.key))) << f.key;
     } else {
-      EXPECT_EQ(stored, slurp(dir_.string() + f.key)) << f.key;  // CR LF kept
+      EXPECT_EQ(bytes, slurp(dir_.string() + f.key)) << f.key;  // CR LF kept
     }
   }
   EXPECT_EQ(brotli_decode(tables->files[6].stream),
@@ -352,6 +360,15 @@ TEST_F(FrontendDir, BadInputFailsWithOneMessageNamingThePath) {
          fs::create_symlink(d / "nowhere", d / "gone.js");
        },
        "/gone.js: No such file or directory"},
+      {"page that would not be UTF-8",
+       [](const fs::path& d) {
+         // Every private-use code point the parse could stand in with is
+         // taken, so the reference reaches gumbo, which overflows on it.
+         std::string page = "<!--";
+         for (char32_t c = 0xF0000; c <= 0x10FFFD; ++c) weft::append_utf8(page, c);
+         std::ofstream(d / "index.html") << page << "-->FOO&#11111111111";
+       },
+       "/index.html: the page, parsed and serialized again, is not valid UTF-8"},
       {"link loop",
        [](const fs::path& d) {
          std::ofstream(d / "index.html");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "html_dom.hpp"
+#include "weft/error.hpp"
 #include "weft/stack_thread.hpp"
 
 namespace kestrel::embed {
@@ -30,7 +31,8 @@ std::vector<InlineHash> inline_hashes(const Node& document);
 // nesting, kept for the life of the process.
 weft::StackWorker& deep_stack();
 
-// Parsed, serialized and hashed on deep_stack().
-ProcessedPage process_html(std::string_view bytes);
+// Parsed, serialized and hashed on deep_stack(). Fails rather than give a
+// document that is not valid UTF-8.
+weft::Result<ProcessedPage> process_html(std::string_view bytes);
 
 }  // namespace kestrel::embed
