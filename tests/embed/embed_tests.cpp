@@ -313,18 +313,26 @@ TEST_F(FrontendDir, TablesHoldEveryFileOnce) {
   EXPECT_TRUE(tables->pages[1].hashes.empty());
 }
 
-TEST_F(FrontendDir, LinksAreFollowed) {
+TEST_F(FrontendDir, LinksInsideTheFolderAreFollowed) {
   write("index.html", "<p>");
-  write("../outside/real.js", "real();");
-  write("../outside/sub/inner.txt", "inner");
-  fs::create_symlink(root_ / "outside/real.js", dir_ / "link.js");
-  fs::create_directory_symlink(root_ / "outside/sub", dir_ / "linked-dir");
+  write("real/app.js", "real();");
+  write("real/sub/inner.txt", "inner");
+  fs::create_symlink("real/app.js", dir_ / "link.js");
+  fs::create_symlink("link.js", dir_ / "chain.js");                      // link to a link
+  fs::create_symlink("../dist/real/app.js", dir_ / "round-trip.js");     // out and back in
+  fs::create_directory_symlink(dir_ / "real/sub", dir_ / "linked-dir");  // absolute
   const auto tables = build_tables(dir_);
   ASSERT_TRUE(tables) << tables.error().message;
-  ASSERT_EQ(tables->files.size(), 3u);
-  EXPECT_EQ(tables->files[1].key, "/link.js");
-  EXPECT_EQ(brotli_decode(tables->files[1].stream), "real();");
-  EXPECT_EQ(tables->files[2].key, "/linked-dir/inner.txt");
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& f : tables->files) files.emplace_back(f.key, brotli_decode(f.stream));
+  EXPECT_EQ(files, (std::vector<std::pair<std::string, std::string>>{
+                       {"/chain.js", "real();"},
+                       {"/index.html", "<html><head></head><body><p></p></body></html>"},
+                       {"/link.js", "real();"},
+                       {"/linked-dir/inner.txt", "inner"},
+                       {"/real/app.js", "real();"},
+                       {"/real/sub/inner.txt", "inner"},
+                       {"/round-trip.js", "real();"}}));
 }
 
 TEST_F(FrontendDir, BadInputFailsWithOneMessageNamingThePath) {
@@ -359,7 +367,44 @@ TEST_F(FrontendDir, BadInputFailsWithOneMessageNamingThePath) {
          std::ofstream(d / "index.html");
          fs::create_symlink(d / "nowhere", d / "gone.js");
        },
-       "/gone.js: No such file or directory"},
+       "/gone.js: dangling symbolic link (its target does not exist)"},
+      {"link to a file outside",
+       [](const fs::path& d) {
+         std::ofstream(d / "index.html");
+         std::ofstream(d.parent_path() / "secret");
+         fs::create_symlink(d.parent_path() / "secret", d / "leak.txt");
+       },
+       "/leak.txt: symbolic link leads outside the front end's folder, to <root>/secret"},
+      {"link to a folder outside, deep inside",
+       [](const fs::path& d) {
+         std::ofstream(d / "index.html");
+         fs::create_directories(d / "a/b");
+         fs::create_directory_symlink("/etc", d / "a/b/etc");
+       },
+       "/a/b/etc: symbolic link leads outside the front end's folder, to /etc"},
+      {"link whose \"..\" leaves",
+       [](const fs::path& d) {
+         std::ofstream(d / "index.html");
+         fs::create_directories(d / "a");
+         std::ofstream(d.parent_path() / "secret");
+         fs::create_symlink("../../secret", d / "a/up.txt");
+       },
+       "/a/up.txt: symbolic link leads outside the front end's folder, to <root>/secret"},
+      {"chain of links that ends outside",
+       [](const fs::path& d) {
+         std::ofstream(d / "index.html");
+         std::ofstream(d.parent_path() / "secret");
+         fs::create_symlink("secret", d.parent_path() / "hop");
+         fs::create_symlink("../hop", d / "first.txt");
+       },
+       "/first.txt: symbolic link leads outside the front end's folder, to <root>/secret"},
+      {"link to a sibling folder with the folder's name as prefix",
+       [](const fs::path& d) {
+         std::ofstream(d / "index.html");
+         fs::create_directories(d.parent_path() / "dist-other");
+         fs::create_directory_symlink("../dist-other", d / "other");
+       },
+       "/other: symbolic link leads outside the front end's folder, to <root>/dist-other"},
       {"page that would not be UTF-8",
        [](const fs::path& d) {
          // Every private-use code point the parse could stand in with is
@@ -382,7 +427,11 @@ TEST_F(FrontendDir, BadInputFailsWithOneMessageNamingThePath) {
     c.make(dir_);
     const auto [status, stderr_text] = run_tool(dir_, root_ / "out");
     EXPECT_NE(status, 0) << c.what;
-    EXPECT_EQ(stderr_text, "kestrel-embed: " + dir_.string() + c.message + "\n") << c.what;
+    std::string message = c.message;
+    if (const auto at = message.find("<root>"); at != std::string::npos) {
+      message.replace(at, 6, root_.string());
+    }
+    EXPECT_EQ(stderr_text, "kestrel-embed: " + dir_.string() + message + "\n") << c.what;
   }
   // Reading fails with the path too (a folder cannot be read as a file).
   const auto read = read_file(dir_);

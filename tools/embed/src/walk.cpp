@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -21,7 +22,30 @@ std::string describe(const fs::path& path, std::string_view what) {
   return path.string() + ": " + std::string(what);
 }
 
+// What a symbolic link resolves to, every link on the way followed;
+// fails, naming the link, when that is missing or outside `root`.
+weft::Result<void> check_link(const fs::path& link, const std::string& root) {
+  char* resolved = ::realpath(link.c_str(), nullptr);
+  if (resolved == nullptr) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) {
+      return weft::fail(describe(link, "dangling symbolic link (its target does not exist)"));
+    }
+    if (error == ELOOP) return weft::fail(describe(link, "symbolic link loop"));
+    return weft::fail(describe(link, std::strerror(error)));
+  }
+  const std::string target = resolved;
+  std::free(resolved);
+  const bool inside = root == "/" || target == root || target.starts_with(root + "/");
+  if (!inside) {
+    return weft::fail(
+        describe(link, "symbolic link leads outside the front end's folder, to " + target));
+  }
+  return {};
+}
+
 struct Walker {
+  std::string root;  // resolved, so that links are compared with it
   std::vector<SourceFile> files;
   // (device, inode) of the directories being walked, to stop link loops.
   std::set<std::pair<dev_t, ino_t>> open_dirs;
@@ -44,6 +68,11 @@ struct Walker {
       if (!weft::is_valid_utf8(name))
         return weft::fail(describe(path, "file name is not valid UTF-8"));
       const std::string key = prefix + "/" + name;
+      // Links inside the folder are followed; one that leaves it would
+      // embed whatever it reaches.
+      if (it->is_symlink(ec)) {
+        if (auto r = check_link(path, root); !r) return r;
+      }
       struct stat target {};
       if (::stat(path.c_str(), &target) != 0) {
         return weft::fail(describe(path, std::strerror(errno)));
@@ -75,6 +104,10 @@ weft::Result<std::vector<SourceFile>> walk_frontend(const fs::path& dir) {
     return weft::fail(describe(dir, "no index.html at the top of the directory"));
   }
   Walker walker;
+  char* root = ::realpath(dir.c_str(), nullptr);
+  if (root == nullptr) return weft::fail(describe(dir, std::strerror(errno)));
+  walker.root = root;
+  std::free(root);
   if (auto r = walker.walk(dir, ""); !r) return weft::fail(r.error().message);
   std::sort(walker.files.begin(), walker.files.end(),
             [](const SourceFile& a, const SourceFile& b) { return a.key < b.key; });
