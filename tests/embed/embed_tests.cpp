@@ -439,6 +439,45 @@ TEST_F(FrontendDir, BadInputFailsWithOneMessageNamingThePath) {
   EXPECT_EQ(read.error().message, dir_.string() + ": Is a directory");
 }
 
+// The configure's check of the names, run as embed_frontend() runs it.
+TEST_F(FrontendDir, NamesThatCannotBeBuildDependenciesStopTheConfigure) {
+  const struct {
+    std::string file;
+    std::string shown;  // in the list of names to rename; empty: accepted
+  } cases[] = {
+      {"a;b.js", "a;b.js"},
+      {"x;y/in.txt", "x;y/in.txt"},
+      {"back\\slash.js", "back\\slash.js"},
+      {"new\nline.js", "new\\nline.js"},
+      {"cr\rx.js", "cr\\rx.js"},
+      {"sub/open[.js", "sub/open[.js"},
+      {"close].js", "close].js"},
+      {"[id]-x.js", ""},
+      {"x]y[z.js", ""},
+      {"sp ace $#%'\"?.js", ""},
+  };
+  const fs::path log = root_ / "stderr.txt";
+  for (const auto& c : cases) {
+    fs::remove_all(dir_);
+    write("index.html", "<p>");
+    write("zz.js", "");  // a name after it, which a stray "[" would swallow
+    write(c.file, "");
+    const std::string command =
+        std::string("'") + KESTREL_CMAKE + "' '-DMODULE=" + KESTREL_NAMES_MODULE +
+        "' '-DDIR=" + dir_.string() + "' -P '" + KESTREL_NAMES_CHECK + "' 2>'" + log.string() + "'";
+    const int status = std::system(command.c_str());
+    const std::string text = slurp(log);
+    if (c.shown.empty()) {
+      EXPECT_EQ(status, 0) << c.file << ": " << text;
+      continue;
+    }
+    EXPECT_NE(status, 0) << c.file;
+    EXPECT_NE(text.find("cannot be build dependencies"), std::string::npos) << c.file << text;
+    EXPECT_NE(text.find("\n    " + c.shown + "\n"), std::string::npos) << c.file << text;
+    EXPECT_EQ(text.find("zz.js"), std::string::npos) << c.file << text;
+  }
+}
+
 TEST_F(FrontendDir, SameInputGivesIdenticalOutput) {
   write("index.html", "<!doctype html><script>x()</script><form>t</form>");
   for (int i = 0; i < 40; ++i)
