@@ -7,7 +7,6 @@
 #include "hashes.hpp"
 #include "html_parse.hpp"
 #include "html_serialize.hpp"
-#include "weft/stack_thread.hpp"
 #include "weft/utf8.hpp"
 
 namespace kestrel::embed {
@@ -43,8 +42,8 @@ std::vector<InlineHash> hash_all(const std::vector<InlineCode>& code) {
 
 }  // namespace
 
-weft::StackWorker& deep_stack() {
-  static weft::StackWorker worker("html parse", kStackSize);
+StackWorker& deep_stack() {
+  static StackWorker worker("html parse", kStackSize);
   return worker;
 }
 
