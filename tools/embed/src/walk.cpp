@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -22,11 +23,20 @@ std::string describe(const fs::path& path, std::string_view what) {
   return path.string() + ": " + std::string(what);
 }
 
-// What a symbolic link resolves to, every link on the way followed;
-// fails, naming the link, when that is missing or outside `root`.
+// The path with every link on the way followed; errno tells why not.
+std::optional<std::string> resolve(const fs::path& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string out = resolved;
+  std::free(resolved);
+  return out;
+}
+
+// Fails, naming the link, when what it leads to is missing or outside
+// `root` (resolved).
 weft::Result<void> check_link(const fs::path& link, const std::string& root) {
-  char* resolved = ::realpath(link.c_str(), nullptr);
-  if (resolved == nullptr) {
+  const auto target = resolve(link);
+  if (!target) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) {
       return weft::fail(describe(link, "dangling symbolic link (its target does not exist)"));
@@ -34,12 +44,10 @@ weft::Result<void> check_link(const fs::path& link, const std::string& root) {
     if (error == ELOOP) return weft::fail(describe(link, "symbolic link loop"));
     return weft::fail(describe(link, std::strerror(error)));
   }
-  const std::string target = resolved;
-  std::free(resolved);
-  const bool inside = root == "/" || target == root || target.starts_with(root + "/");
+  const bool inside = root == "/" || *target == root || target->starts_with(root + "/");
   if (!inside) {
     return weft::fail(
-        describe(link, "symbolic link leads outside the front end's folder, to " + target));
+        describe(link, "symbolic link leads outside the front end's folder, to " + *target));
   }
   return {};
 }
@@ -104,10 +112,9 @@ weft::Result<std::vector<SourceFile>> walk_frontend(const fs::path& dir) {
     return weft::fail(describe(dir, "no index.html at the top of the directory"));
   }
   Walker walker;
-  char* root = ::realpath(dir.c_str(), nullptr);
-  if (root == nullptr) return weft::fail(describe(dir, std::strerror(errno)));
-  walker.root = root;
-  std::free(root);
+  const auto root = resolve(dir);
+  if (!root) return weft::fail(describe(dir, std::strerror(errno)));
+  walker.root = *root;
   if (auto r = walker.walk(dir, ""); !r) return weft::fail(r.error().message);
   std::sort(walker.files.begin(), walker.files.end(),
             [](const SourceFile& a, const SourceFile& b) { return a.key < b.key; });
