@@ -355,7 +355,9 @@ void check(std::string_view bytes, const std::string& processed) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::string processed = kestrel::embed::process_html(bytes).html;
+  const auto page = kestrel::embed::process_html(bytes);
+  require(page.has_value());  // refused only when it would not be UTF-8
+  const std::string& processed = page->html;
   // Parsing recurses once per level of nesting: the checks run on the HTML
   // step's one deep-stack thread, as the step's own parse does.
   require(kestrel::embed::deep_stack().run([&] { check(bytes, processed); }).has_value());

@@ -131,6 +131,8 @@ constexpr std::array kSignatures{
     Signature{"ttcf"sv, {}, "font/collection"},
     Signature{"wOFF"sv, {}, "font/woff"},
     Signature{"wOF2"sv, {}, "font/woff2"},
+    // WebAssembly modules: WebAssembly.compileStreaming() takes no other type.
+    Signature{"\0asm"sv, {}, "application/wasm"},
     // Archives.
     Signature{"\x1F\x8B\x08"sv, {}, "application/x-gzip"},
     Signature{"PK\x03\x04"sv, {}, "application/zip"},

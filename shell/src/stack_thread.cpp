@@ -5,14 +5,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <utility>
 
 namespace weft {
 
 namespace {
-
-thread_local const void* current_worker = nullptr;
 
 struct ThreadStart {
   std::string name;
@@ -41,8 +38,6 @@ Result<pthread_t> start_thread(std::size_t stack, void* (*entry)(void*), void* a
   return thread;
 }
 
-static_assert(std::is_same_v<pthread_t, unsigned long>, "StackWorker keeps the thread as one");
-
 }  // namespace
 
 Result<void> run_on_stack(std::string_view name, std::size_t stack, std::function<void()> body) {
@@ -51,49 +46,6 @@ Result<void> run_on_stack(std::string_view name, std::size_t stack, std::functio
   if (!thread) return std::unexpected(thread.error());
   start.release();  // the thread owns it now
   pthread_join(*thread, nullptr);
-  return {};
-}
-
-StackWorker::~StackWorker() {
-  {
-    const std::lock_guard lock(mutex_);
-    if (!started_) return;
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  pthread_join(static_cast<pthread_t>(thread_), nullptr);
-}
-
-void* StackWorker::loop(void* arg) {
-  auto* self = static_cast<StackWorker*>(arg);
-  current_worker = self;
-  std::unique_lock lock(self->mutex_);
-  while (true) {
-    self->wake_.wait(lock, [&] { return self->stopping_ || self->task_ != nullptr; });
-    if (self->task_ == nullptr) return nullptr;
-    (*self->task_)();
-    self->task_ = nullptr;
-    self->wake_.notify_all();
-  }
-}
-
-Result<void> StackWorker::run(const std::function<void()>& body) {
-  if (current_worker == this) {
-    body();
-    return {};
-  }
-  const std::lock_guard one_at_a_time(callers_);
-  std::unique_lock lock(mutex_);
-  if (!started_) {
-    const auto thread = start_thread(stack_, loop, this);
-    if (!thread) return std::unexpected(thread.error());
-    pthread_setname_np(*thread, name_.substr(0, 15).c_str());
-    thread_ = *thread;
-    started_ = true;
-  }
-  task_ = &body;
-  wake_.notify_all();
-  wake_.wait(lock, [&] { return task_ == nullptr; });
   return {};
 }
 

@@ -69,8 +69,9 @@ TEST(GeneratedTables, EveryFileOfTheFolderIsFoundByItsKey) {
       }
     }
   }
-  EXPECT_EQ(kTables[0].files().size(), 305u);
+  EXPECT_EQ(kTables[0].files().size(), 306u);
   EXPECT_NE(kTables[0].find_file("/docs/trigraph ?\?=%41 $x.txt"), nullptr);
+  EXPECT_NE(kTables[0].find_file("/docs/[id]-x]y[.txt"), nullptr);
   EXPECT_NE(kTables[0].find_file("/docs/caf\xC3\xA9 \xF0\x9F\x98\x80.txt"), nullptr);
 }
 

@@ -54,6 +54,12 @@ std::string slurp(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The stored form, or why the step refused it.
+std::string stored(std::string_view input) {
+  auto page = process_html(input);
+  return page ? std::move(page->html) : "refused: " + page.error().message;
+}
+
 TEST(Utf8, DecodesAsABrowserDoes) {
   const std::string r = "\xEF\xBF\xBD";
   const struct {
@@ -143,15 +149,17 @@ TEST(Hashes, KeyOrderIgnoresCase) {
 
 TEST(HtmlDocument, StoredAsTheParsedTreeSerialized) {
   for (const auto& c : test::html_cases()) {
-    EXPECT_EQ(process_html(c.input).html, c.expected) << c.name;
+    EXPECT_EQ(stored(c.input), c.expected) << c.name;
   }
 }
 
 TEST(HtmlDocument, InlineHashesComeFromTheTreeInDocumentOrder) {
-  const auto page = process_html(
-      "<script>a&amp;b</script><script src=x.js>external</script><script></script>"
-      "<style></style><body><style>p{}\r\n</style><template><script>t()</script></template>"
-      "<noscript><script>n()</script></noscript><svg><style>q</style></svg>");
+  const auto page =
+      process_html(
+          "<script>a&amp;b</script><script src=x.js>external</script><script></script>"
+          "<style></style><body><style>p{}\r\n</style><template><script>t()</script></template>"
+          "<noscript><script>n()</script></noscript><svg><style>q</style></svg>")
+          .value();
   const std::vector<std::pair<InlineKind, std::string>> expected = {
       {InlineKind::script, csp_sha256_source("a&amp;b")},
       {InlineKind::script, csp_sha256_source("")},
@@ -165,7 +173,7 @@ TEST(HtmlDocument, InlineHashesComeFromTheTreeInDocumentOrder) {
     EXPECT_EQ(page.hashes[i].kind, expected[i].first) << i;
     EXPECT_EQ(page.hashes[i].source, expected[i].second) << i;
   }
-  EXPECT_TRUE(process_html("<p>none</p>").hashes.empty());
+  EXPECT_TRUE(process_html("<p>none</p>").value().hashes.empty());
 }
 
 TEST(HtmlDocument, AnyBytesGiveValidUtf8) {
@@ -189,14 +197,14 @@ TEST(HtmlDocument, AnyBytesGiveValidUtf8) {
     std::string doc;
     const int n = static_cast<int>(random() % 24);
     for (int i = 0; i < n; ++i) doc += pieces[random() % std::size(pieces)];
-    EXPECT_TRUE(weft::is_valid_utf8(process_html(doc).html)) << doc;
+    EXPECT_TRUE(weft::is_valid_utf8(stored(doc))) << doc;
   }
 }
 
 TEST(HtmlDocument, DeepNestingDoesNotOverflowTheStack) {
   std::string doc;
   for (int i = 0; i < 20000; ++i) doc += "<div>";
-  const std::string html = process_html(doc).html;
+  const std::string html = process_html(doc).value().html;
   EXPECT_TRUE(html.starts_with("<html><head></head><body><div><div>"));
   EXPECT_TRUE(html.ends_with("</div></div></body></html>"));
   EXPECT_EQ(html.size(), std::string_view("<html><head></head><body></body></html>").size() +
@@ -211,7 +219,7 @@ TEST(HtmlDocument, OneDeepStackThreadServesEveryParseAndNestedCalls) {
     outer = std::this_thread::get_id();
     // Called from the worker itself: runs in place instead of waiting on it.
     ASSERT_TRUE(deep_stack().run([&] { inner = std::this_thread::get_id(); }));
-    page = process_html("<p>x");
+    page = process_html("<p>x").value();
   }));
   EXPECT_NE(first, std::this_thread::get_id());
   EXPECT_EQ(outer, first);
@@ -279,11 +287,11 @@ TEST_F(FrontendDir, TablesHoldEveryFileOnce) {
                                             "/index.html", "/pages/about.html", "/theme-init.js"}));
 
   for (const auto& f : tables->files) {
-    const std::string stored = brotli_decode(f.stream);
+    const std::string bytes = brotli_decode(f.stream);
     if (f.key.ends_with(".html")) {
-      EXPECT_EQ(stored, process_html(slurp(dir_.string() + f.key)).html) << f.key;
+      EXPECT_EQ(bytes, stored(slurp(dir_.string() + f.key))) << f.key;
     } else {
-      EXPECT_EQ(stored, slurp(dir_.string() + f.key)) << f.key;  // CR LF kept
+      EXPECT_EQ(bytes, slurp(dir_.string() + f.key)) << f.key;  // CR LF kept
     }
   }
   EXPECT_EQ(brotli_decode(tables->files[6].stream),
@@ -305,18 +313,26 @@ TEST_F(FrontendDir, TablesHoldEveryFileOnce) {
   EXPECT_TRUE(tables->pages[1].hashes.empty());
 }
 
-TEST_F(FrontendDir, LinksAreFollowed) {
+TEST_F(FrontendDir, LinksInsideTheFolderAreFollowed) {
   write("index.html", "<p>");
-  write("../outside/real.js", "real();");
-  write("../outside/sub/inner.txt", "inner");
-  fs::create_symlink(root_ / "outside/real.js", dir_ / "link.js");
-  fs::create_directory_symlink(root_ / "outside/sub", dir_ / "linked-dir");
+  write("real/app.js", "real();");
+  write("real/sub/inner.txt", "inner");
+  fs::create_symlink("real/app.js", dir_ / "link.js");
+  fs::create_symlink("link.js", dir_ / "chain.js");                      // link to a link
+  fs::create_symlink("../dist/real/app.js", dir_ / "round-trip.js");     // out and back in
+  fs::create_directory_symlink(dir_ / "real/sub", dir_ / "linked-dir");  // absolute
   const auto tables = build_tables(dir_);
   ASSERT_TRUE(tables) << tables.error().message;
-  ASSERT_EQ(tables->files.size(), 3u);
-  EXPECT_EQ(tables->files[1].key, "/link.js");
-  EXPECT_EQ(brotli_decode(tables->files[1].stream), "real();");
-  EXPECT_EQ(tables->files[2].key, "/linked-dir/inner.txt");
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& f : tables->files) files.emplace_back(f.key, brotli_decode(f.stream));
+  EXPECT_EQ(files, (std::vector<std::pair<std::string, std::string>>{
+                       {"/chain.js", "real();"},
+                       {"/index.html", "<html><head></head><body><p></p></body></html>"},
+                       {"/link.js", "real();"},
+                       {"/linked-dir/inner.txt", "inner"},
+                       {"/real/app.js", "real();"},
+                       {"/real/sub/inner.txt", "inner"},
+                       {"/round-trip.js", "real();"}}));
 }
 
 TEST_F(FrontendDir, BadInputFailsWithOneMessageNamingThePath) {
@@ -351,7 +367,53 @@ TEST_F(FrontendDir, BadInputFailsWithOneMessageNamingThePath) {
          std::ofstream(d / "index.html");
          fs::create_symlink(d / "nowhere", d / "gone.js");
        },
-       "/gone.js: No such file or directory"},
+       "/gone.js: dangling symbolic link (its target does not exist)"},
+      {"link to a file outside",
+       [](const fs::path& d) {
+         std::ofstream(d / "index.html");
+         std::ofstream(d.parent_path() / "secret");
+         fs::create_symlink(d.parent_path() / "secret", d / "leak.txt");
+       },
+       "/leak.txt: symbolic link leads outside the front end's folder, to <root>/secret"},
+      {"link to a folder outside, deep inside",
+       [](const fs::path& d) {
+         std::ofstream(d / "index.html");
+         fs::create_directories(d / "a/b");
+         fs::create_directory_symlink("/etc", d / "a/b/etc");
+       },
+       "/a/b/etc: symbolic link leads outside the front end's folder, to /etc"},
+      {"link whose \"..\" leaves",
+       [](const fs::path& d) {
+         std::ofstream(d / "index.html");
+         fs::create_directories(d / "a");
+         std::ofstream(d.parent_path() / "secret");
+         fs::create_symlink("../../secret", d / "a/up.txt");
+       },
+       "/a/up.txt: symbolic link leads outside the front end's folder, to <root>/secret"},
+      {"chain of links that ends outside",
+       [](const fs::path& d) {
+         std::ofstream(d / "index.html");
+         std::ofstream(d.parent_path() / "secret");
+         fs::create_symlink("secret", d.parent_path() / "hop");
+         fs::create_symlink("../hop", d / "first.txt");
+       },
+       "/first.txt: symbolic link leads outside the front end's folder, to <root>/secret"},
+      {"link to a sibling folder with the folder's name as prefix",
+       [](const fs::path& d) {
+         std::ofstream(d / "index.html");
+         fs::create_directories(d.parent_path() / "dist-other");
+         fs::create_directory_symlink("../dist-other", d / "other");
+       },
+       "/other: symbolic link leads outside the front end's folder, to <root>/dist-other"},
+      {"page that would not be UTF-8",
+       [](const fs::path& d) {
+         // Every private-use code point the parse could stand in with is
+         // taken, so the reference reaches gumbo, which overflows on it.
+         std::string page = "<!--";
+         for (char32_t c = 0xF0000; c <= 0x10FFFD; ++c) weft::append_utf8(page, c);
+         std::ofstream(d / "index.html") << page << "-->FOO&#11111111111";
+       },
+       "/index.html: the page, parsed and serialized again, is not valid UTF-8"},
       {"link loop",
        [](const fs::path& d) {
          std::ofstream(d / "index.html");
@@ -365,12 +427,55 @@ TEST_F(FrontendDir, BadInputFailsWithOneMessageNamingThePath) {
     c.make(dir_);
     const auto [status, stderr_text] = run_tool(dir_, root_ / "out");
     EXPECT_NE(status, 0) << c.what;
-    EXPECT_EQ(stderr_text, "kestrel-embed: " + dir_.string() + c.message + "\n") << c.what;
+    std::string message = c.message;
+    if (const auto at = message.find("<root>"); at != std::string::npos) {
+      message.replace(at, 6, root_.string());
+    }
+    EXPECT_EQ(stderr_text, "kestrel-embed: " + dir_.string() + message + "\n") << c.what;
   }
   // Reading fails with the path too (a folder cannot be read as a file).
   const auto read = read_file(dir_);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().message, dir_.string() + ": Is a directory");
+}
+
+// The configure's check of the names, run as embed_frontend() runs it.
+TEST_F(FrontendDir, NamesThatCannotBeBuildDependenciesStopTheConfigure) {
+  const struct {
+    std::string file;
+    std::string shown;  // in the list of names to rename; empty: accepted
+  } cases[] = {
+      {"a;b.js", "a;b.js"},
+      {"x;y/in.txt", "x;y/in.txt"},
+      {"back\\slash.js", "back\\slash.js"},
+      {"new\nline.js", "new\\nline.js"},
+      {"cr\rx.js", "cr\\rx.js"},
+      {"sub/open[.js", "sub/open[.js"},
+      {"close].js", "close].js"},
+      {"[id]-x.js", ""},
+      {"x]y[z.js", ""},
+      {"sp ace $#%'\"?.js", ""},
+  };
+  const fs::path log = root_ / "stderr.txt";
+  for (const auto& c : cases) {
+    fs::remove_all(dir_);
+    write("index.html", "<p>");
+    write("zz.js", "");  // a name after it, which a stray "[" would swallow
+    write(c.file, "");
+    const std::string command =
+        std::string("'") + KESTREL_CMAKE + "' '-DMODULE=" + KESTREL_NAMES_MODULE +
+        "' '-DDIR=" + dir_.string() + "' -P '" + KESTREL_NAMES_CHECK + "' 2>'" + log.string() + "'";
+    const int status = std::system(command.c_str());
+    const std::string text = slurp(log);
+    if (c.shown.empty()) {
+      EXPECT_EQ(status, 0) << c.file << ": " << text;
+      continue;
+    }
+    EXPECT_NE(status, 0) << c.file;
+    EXPECT_NE(text.find("cannot be build dependencies"), std::string::npos) << c.file << text;
+    EXPECT_NE(text.find("\n    " + c.shown + "\n"), std::string::npos) << c.file << text;
+    EXPECT_EQ(text.find("zz.js"), std::string::npos) << c.file << text;
+  }
 }
 
 TEST_F(FrontendDir, SameInputGivesIdenticalOutput) {

@@ -75,9 +75,9 @@ std::span<const HtmlCase> general_cases() { return {kCases.data(), kCases.size()
 
 std::vector<HtmlCase> html_cases() {
   std::vector<HtmlCase> all;
-  for (const auto table :
-       {general_cases(), controls_cases(), noscript_cases(), unknown_cases(), foreign_end_cases(),
-        nul_cases(), form_end_cases(), select_hr_cases(), quirks_cases(), nobr_cases()}) {
+  for (const auto table : {general_cases(), controls_cases(), noscript_cases(), unknown_cases(),
+                           foreign_end_cases(), nul_cases(), form_end_cases(), select_hr_cases(),
+                           quirks_cases(), nobr_cases(), char_ref_cases()}) {
     all.insert(all.end(), table.begin(), table.end());
   }
   return all;

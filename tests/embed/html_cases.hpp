@@ -23,6 +23,7 @@ std::span<const HtmlCase> form_end_cases();
 std::span<const HtmlCase> select_hr_cases();
 std::span<const HtmlCase> quirks_cases();
 std::span<const HtmlCase> nobr_cases();
+std::span<const HtmlCase> char_ref_cases();
 
 // Every table above, in that order.
 std::vector<HtmlCase> html_cases();

@@ -18,7 +18,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", bytes.error().message.c_str());
       return 1;
     }
-    const auto page = kestrel::embed::process_html(*bytes);
+    const auto processed = kestrel::embed::process_html(*bytes);
+    if (!processed) {
+      std::fprintf(stderr, "%s: %s\n", argv[i], processed.error().message.c_str());
+      return 1;
+    }
+    const auto& page = *processed;
     std::fwrite(page.html.data(), 1, page.html.size(), stdout);
     if (verbose) {
       for (const auto& h : page.hashes) {

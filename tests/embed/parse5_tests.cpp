@@ -55,7 +55,8 @@ TEST(Parse5Reference, DocumentsMatch) {
   for (std::size_t i = 0; i < documents.size(); ++i) {
     const auto& d = documents[i];
     const std::string reference = slurp(dir / (std::to_string(i) + ".html.ref"));
-    EXPECT_EQ(kestrel::embed::process_html(d.input).html, reference) << d.name;
+    auto page = kestrel::embed::process_html(d.input);
+    EXPECT_EQ(page ? page->html : "refused: " + page.error().message, reference) << d.name;
     if (!d.expected.empty()) {
       EXPECT_EQ(d.expected, reference) << d.name;
     }

@@ -55,6 +55,7 @@ TEST(SniffContentType, RecognisesSignatures) {
       {"ttcf\x00\x01", "font/collection"},
       {"wOFF\x00\x01", "font/woff"},
       {"wOF2\x00\x01", "font/woff2"},
+      {"\x00\x61sm\x01\x00\x00\x00"s, "application/wasm"},
       {"\x1F\x8B\x08\x00"s, "application/x-gzip"},
       {"PK\x03\x04\x14\x00"s, "application/zip"},
       {"Rar \x1A\x07\x00\xCF"s, "application/x-rar-compressed"},
@@ -104,6 +105,7 @@ TEST(SniffContentType, RecognisesSignatures) {
       {std::string(34, 'x') + "LP and more", std::nullopt},  // "LP" alone is not a font
       {"", std::nullopt},
       {"\x89PN"s, std::nullopt},
+      {"\x00\x61s"s, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(weft::sniff_content_type(bytes(c.bytes)), c.type) << c.bytes;
@@ -119,8 +121,11 @@ TEST(ContentTypeFor, SniffsFirstThenFallsBackToTheLastPartOfTheName) {
   const auto html = bytes("<!DOCTYPE html><html></html>");
   const auto xml = bytes("<?xml version=\"1.0\"?><svg/>");
   const auto png = bytes("\x89PNG\r\n\x1A\n"s);
-  const auto bom = bytes("\xEF\xBB\xBF" "a,b\n"s);
+  const auto bom = bytes(
+      "\xEF\xBB\xBF"
+      "a,b\n"s);
   const auto text = bytes("plain words");
+  const auto wasm = bytes("\x00\x61sm\x01\x00\x00\x00\x01\x04\x01\x60\x00\x00"s);
   struct Case {
     const char* name;
     const std::vector<std::uint8_t>* body;
@@ -133,7 +138,8 @@ TEST(ContentTypeFor, SniffsFirstThenFallsBackToTheLastPartOfTheName) {
       {"feed.xml", &xml, "text/xml"},
       {"logo.svg", &png, "image/svg+xml"},  // ".svg" names are never sniffed
       {"logo.jpg", &png, "image/png"},
-      {"table.csv", &bom, "text/csv"},  // "text/plain" from the sniffer is not used
+      {"module.wasm", &wasm, "application/wasm"},  // no name for it in the table
+      {"table.csv", &bom, "text/csv"},             // "text/plain" from the sniffer is not used
       {"a.css", &text, "text/css"},
       {"a.less", &text, "text/css"},
       {"a.sass", &text, "text/css"},

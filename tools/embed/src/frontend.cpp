@@ -30,9 +30,13 @@ Processed process(const SourceFile& source) {
   }
   std::string stored;
   if (source.key.ends_with(".html")) {
-    ProcessedPage page = process_html(*bytes);
-    stored = std::move(page.html);
-    out.page_hashes = std::move(page.hashes);
+    auto page = process_html(*bytes);
+    if (!page) {
+      out.error = weft::Error{source.path.string() + ": " + page.error().message};
+      return out;
+    }
+    stored = std::move(page->html);
+    out.page_hashes = std::move(page->hashes);
   } else {
     if (source.key.ends_with(".js")) out.script_hash = script_file_hash(*bytes);
     stored = std::move(*bytes);

@@ -1,6 +1,8 @@
 #include "html_convert.hpp"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -39,10 +41,31 @@ class Converter {
             first_attribute_is(node->v.element, mending_.drop_mark));
   }
 
+  // How the tokenizer read a text node's references: as written in CDATA
+  // sections and raw text elements (by their name once mended), else decoded.
+  [[nodiscard]] ReadAs read_as(const GumboNode* text) const {
+    static constexpr std::string_view kRawText[] = {"script",  "style",    "xmp",      "iframe",
+                                                    "noembed", "noframes", "noscript", "plaintext"};
+    const GumboNode* parent = text->parent;
+    const bool raw =
+        text->type == GUMBO_NODE_CDATA ||
+        (parent != nullptr && is_element(parent) &&
+         parent->v.element.tag_namespace == GUMBO_NAMESPACE_HTML &&
+         std::ranges::find(kRawText, local_name(parent->v.element)) != std::end(kRawText));
+    return raw ? ReadAs::raw : ReadAs::decoded;
+  }
+
+  // The element's name, a marked stand-in's included.
+  [[nodiscard]] std::string local_name(const GumboElement& element) const {
+    if (first_attribute_is(element, mending_.noscript_mark)) return "noscript";
+    if (first_attribute_is(element, mending_.hr_mark)) return "hr";
+    return element_name(element);
+  }
+
   [[nodiscard]] std::string element_name(const GumboElement& element) const {
     const bool svg = element.tag_namespace == GUMBO_NAMESPACE_SVG;
     if (auto it = mending_.renamed.find(element.tag); it != mending_.renamed.end()) {
-      std::string name = mending_.restore(it->second);
+      std::string name = mending_.restore(it->second, ReadAs::name);
       if (svg) {
         GumboStringPiece piece{name.data(), name.size()};
         if (const char* adjusted = gumbo_normalize_svg_tagname(&piece)) return adjusted;
@@ -55,7 +78,7 @@ class Converter {
       if (const char* adjusted = gumbo_normalize_svg_tagname(&original)) return adjusted;
     }
     if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
-    return mending_.restore(lower_name({original.data, original.length}));
+    return mending_.restore(lower_name({original.data, original.length}), ReadAs::name);
   }
 
   static void append_child(Node& parent, Node child) {
@@ -106,16 +129,9 @@ class Converter {
         out.ns = element.tag_namespace == GUMBO_NAMESPACE_SVG      ? Namespace::svg
                  : element.tag_namespace == GUMBO_NAMESPACE_MATHML ? Namespace::mathml
                                                                    : Namespace::html;
-        unsigned first_attribute = 0;
-        if (first_attribute_is(element, mending_.noscript_mark)) {
-          out.name = "noscript";
-          first_attribute = 1;
-        } else if (first_attribute_is(element, mending_.hr_mark)) {
-          out.name = "hr";
-          first_attribute = 1;
-        } else {
-          out.name = element_name(element);
-        }
+        const unsigned first_attribute = first_attribute_is(element, mending_.noscript_mark) ||
+                                         first_attribute_is(element, mending_.hr_mark);
+        out.name = local_name(element);
         for (unsigned i = first_attribute; i < element.attributes.length; ++i) {
           const auto* a = static_cast<const GumboAttribute*>(element.attributes.data[i]);
           Attribute attribute;
@@ -133,8 +149,8 @@ class Converter {
               attribute.ns = AttrNamespace::xmlns;
               break;
           }
-          attribute.local_name = mending_.restore(a->name);
-          attribute.value = mending_.restore(a->value);
+          attribute.local_name = mending_.restore(a->name, ReadAs::name);
+          attribute.value = mending_.restore(a->value, ReadAs::decoded);
           out.attributes.push_back(std::move(attribute));
         }
         convert_children(element.children, out);
@@ -148,7 +164,7 @@ class Converter {
       case GUMBO_NODE_CDATA:
       case GUMBO_NODE_WHITESPACE:
         out.type = NodeType::text;
-        out.data = mending_.restore(node->v.text.text);
+        out.data = mending_.restore(node->v.text.text, read_as(node));
         break;
     }
     return out;
@@ -161,7 +177,7 @@ class Converter {
     if (!doc.has_doctype) return;
     Node doctype;
     doctype.type = NodeType::doctype;
-    doctype.name = mending_.restore(doc.name != nullptr ? doc.name : "");
+    doctype.name = mending_.restore(doc.name != nullptr ? doc.name : "", ReadAs::name);
     const std::string_view buffer = *parsed_.buffer;
     std::size_t index = 0;  // into document.children (marks skipped)
     std::size_t previous_end = 0;

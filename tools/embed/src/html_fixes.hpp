@@ -20,6 +20,10 @@ namespace kestrel::embed::html {
 // stand-ins, swapped back by the conversion.
 std::string swap_controls(std::string text, StandIns& stand_ins, Mending& mending);
 
+// Numeric references beyond U+10FFFF become stand-ins, swapped back by the
+// conversion.
+std::string swap_big_references(std::string text, StandIns& stand_ins, Mending& mending);
+
 // Stand-in names for unknown elements (and for those gumbo gives old or no
 // rules): known elements the document does not use.
 class StandInNames {

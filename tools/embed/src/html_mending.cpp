@@ -32,8 +32,8 @@ bool StandIns::take_mark(std::string& mark) {
   return true;
 }
 
-std::string Mending::restore(std::string_view s) const {
-  if (chars.empty() || s.find_first_of("\xF3\xF4") == std::string_view::npos) {
+std::string Mending::restore(std::string_view s, ReadAs read) const {
+  if ((chars.empty() && refs.empty()) || s.find_first_of("\xF3\xF4") == std::string_view::npos) {
     return std::string(s);
   }
   std::string out;
@@ -43,6 +43,12 @@ std::string Mending::restore(std::string_view s) const {
     const char32_t cp = next_code_point(s, i);
     if (auto it = chars.find(cp); it != chars.end()) {
       out += it->second;
+    } else if (auto ref = refs.find(cp); ref != refs.end()) {
+      if (read == ReadAs::decoded) {
+        out += kReplacement;
+      } else {
+        for (const char c : ref->second) out += read == ReadAs::name ? ascii_lower(c) : c;
+      }
     } else {
       out.append(s.substr(start, i - start));
     }

@@ -3,6 +3,7 @@
 // tree takes out again.
 #include <gumbo.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -29,16 +30,23 @@ class StandIns {
   char32_t next_ = 0xF0000;
 };
 
+// How the tokenizer read the text a stand-in for a numeric reference stands
+// in: as written (comments, raw text), with references decoded (other text,
+// attribute values), or as a name (ASCII lower-cased).
+enum class ReadAs : std::uint8_t { raw, decoded, name };
+
 struct Mending {
   std::map<char32_t, std::string> chars;    // stand-in -> original text
+  std::map<char32_t, std::string> refs;     // stand-in -> numeric reference beyond U+10FFFF
   std::string noscript_mark;                // attribute name on a renamed <noscript>
   std::string hr_mark;                      // attribute name on an <option> that is an <hr>
   std::map<GumboTag, std::string> renamed;  // stand-in element -> original name
   std::string form_mark;                    // data of the comments put before </form>
   std::string drop_mark;                    // attribute name on elements to drop
 
-  // The text with every stand-in swapped back.
-  [[nodiscard]] std::string restore(std::string_view s) const;
+  // The text with every stand-in swapped back; one for a reference beyond
+  // U+10FFFF is U+FFFD where references are decoded.
+  [[nodiscard]] std::string restore(std::string_view s, ReadAs read = ReadAs::raw) const;
 };
 
 }  // namespace kestrel::embed::html

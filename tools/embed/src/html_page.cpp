@@ -7,7 +7,7 @@
 #include "hashes.hpp"
 #include "html_parse.hpp"
 #include "html_serialize.hpp"
-#include "weft/stack_thread.hpp"
+#include "weft/utf8.hpp"
 
 namespace kestrel::embed {
 
@@ -42,8 +42,8 @@ std::vector<InlineHash> hash_all(const std::vector<InlineCode>& code) {
 
 }  // namespace
 
-weft::StackWorker& deep_stack() {
-  static weft::StackWorker worker("html parse", kStackSize);
+StackWorker& deep_stack() {
+  static StackWorker worker("html parse", kStackSize);
   return worker;
 }
 
@@ -53,7 +53,7 @@ std::vector<InlineHash> inline_hashes(const Node& document) {
   return hash_all(code);
 }
 
-ProcessedPage process_html(std::string_view bytes) {
+weft::Result<ProcessedPage> process_html(std::string_view bytes) {
   // The tree is made, walked and freed on the deep stack; the hashing, which
   // keeps per-thread state in the crypto library, is done here.
   std::string html;
@@ -72,7 +72,12 @@ ProcessedPage process_html(std::string_view bytes) {
     work();  // no thread to be had: the caller's stack will do
   }
   if (error) std::rethrow_exception(error);
-  return {std::move(html), hash_all(code)};
+  // The web view reads the page as UTF-8; a stray byte would be a character
+  // the parse never meant.
+  if (!weft::is_valid_utf8(html)) {
+    return weft::fail("the page, parsed and serialized again, is not valid UTF-8");
+  }
+  return ProcessedPage{std::move(html), hash_all(code)};
 }
 
 }  // namespace kestrel::embed

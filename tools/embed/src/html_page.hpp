@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "html_dom.hpp"
-#include "weft/stack_thread.hpp"
+#include "stack_worker.hpp"
+#include "weft/error.hpp"
 
 namespace kestrel::embed {
 
@@ -28,9 +29,10 @@ std::vector<InlineHash> inline_hashes(const Node& document);
 
 // The thread the HTML step parses on: one, with a stack deep enough for any
 // nesting, kept for the life of the process.
-weft::StackWorker& deep_stack();
+StackWorker& deep_stack();
 
-// Parsed, serialized and hashed on deep_stack().
-ProcessedPage process_html(std::string_view bytes);
+// Parsed, serialized and hashed on deep_stack(). Fails rather than give a
+// document that is not valid UTF-8.
+weft::Result<ProcessedPage> process_html(std::string_view bytes);
 
 }  // namespace kestrel::embed

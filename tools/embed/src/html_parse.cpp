@@ -102,6 +102,7 @@ Node parse_html(std::string_view bytes) {
   std::string text = normalize_input(bytes);
   StandIns stand_ins(text);
   text = swap_controls(std::move(text), stand_ins, mending);
+  text = swap_big_references(std::move(text), stand_ins, mending);
   Parsed parsed = mend_in_document_order(std::move(text), stand_ins, mending);
   if (auto mended = mend_nul_in_tags(parsed)) parsed = parse(std::move(*mended));
   if (auto marked = mend_form_ends(parsed, stand_ins, mending)) parsed = std::move(*marked);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -21,7 +23,37 @@ std::string describe(const fs::path& path, std::string_view what) {
   return path.string() + ": " + std::string(what);
 }
 
+// The path with every link on the way followed; errno tells why not.
+std::optional<std::string> resolve(const fs::path& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string out = resolved;
+  std::free(resolved);
+  return out;
+}
+
+// Fails, naming the link, when what it leads to is missing or outside
+// `root` (resolved).
+weft::Result<void> check_link(const fs::path& link, const std::string& root) {
+  const auto target = resolve(link);
+  if (!target) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) {
+      return weft::fail(describe(link, "dangling symbolic link (its target does not exist)"));
+    }
+    if (error == ELOOP) return weft::fail(describe(link, "symbolic link loop"));
+    return weft::fail(describe(link, std::strerror(error)));
+  }
+  const bool inside = root == "/" || *target == root || target->starts_with(root + "/");
+  if (!inside) {
+    return weft::fail(
+        describe(link, "symbolic link leads outside the front end's folder, to " + *target));
+  }
+  return {};
+}
+
 struct Walker {
+  std::string root;  // resolved, so that links are compared with it
   std::vector<SourceFile> files;
   // (device, inode) of the directories being walked, to stop link loops.
   std::set<std::pair<dev_t, ino_t>> open_dirs;
@@ -44,6 +76,11 @@ struct Walker {
       if (!weft::is_valid_utf8(name))
         return weft::fail(describe(path, "file name is not valid UTF-8"));
       const std::string key = prefix + "/" + name;
+      // Links inside the folder are followed; one that leaves it would
+      // embed whatever it reaches.
+      if (it->is_symlink(ec)) {
+        if (auto r = check_link(path, root); !r) return r;
+      }
       struct stat target {};
       if (::stat(path.c_str(), &target) != 0) {
         return weft::fail(describe(path, std::strerror(errno)));
@@ -75,6 +112,9 @@ weft::Result<std::vector<SourceFile>> walk_frontend(const fs::path& dir) {
     return weft::fail(describe(dir, "no index.html at the top of the directory"));
   }
   Walker walker;
+  const auto root = resolve(dir);
+  if (!root) return weft::fail(describe(dir, std::strerror(errno)));
+  walker.root = *root;
   if (auto r = walker.walk(dir, ""); !r) return weft::fail(r.error().message);
   std::sort(walker.files.begin(), walker.files.end(),
             [](const SourceFile& a, const SourceFile& b) { return a.key < b.key; });
