@@ -118,6 +118,7 @@ struct WindowsRun {
   std::string opened_report;
   bool opened_window_shown = false;
   bool opened_window_gone = false;
+  bool print_dialog_shown = false;
   std::vector<std::string> requested;
   bool shown_ran = false;
   std::string document_ran;
@@ -144,6 +145,10 @@ class Windows : public testing::Test {
     run_->opened_report = server.wait_for("/opened-report", 90s).value_or("");
     if (!run_->opened_report.empty()) {
       run_->opened_window_shown = x.find_window("Opened page", 4s).has_value();
+      if (auto dialog = x.find_window("Print", 20s)) {
+        run_->print_dialog_shown = true;
+        x.close(*dialog);
+      }
       // It closes itself after a few seconds.
       for (int i = 0; i < 100 && !run_->opened_window_gone; ++i) {
         run_->opened_window_gone = !x.find_window("Opened page", 0ms).has_value();
@@ -210,6 +215,7 @@ TEST_F(Windows, OwnPageOpensARelatedWindowThatMayCallNoCommand) {
   EXPECT_NE(opened["title.error"].find("plugin:window|title"), std::string::npos)
       << opened["title.error"];
   EXPECT_TRUE(run_->opened_window_shown);
+  EXPECT_TRUE(run_->print_dialog_shown);
   // window.close() from the page closes its window.
   EXPECT_TRUE(run_->opened_window_gone);
   EXPECT_EQ(r["openedClosed"], "true");

@@ -14,5 +14,9 @@ const report = {
 };
 window.opener.postMessage('opened-ready', location.origin);
 await fetch(REPORT + '/opened-report', { method: 'POST', mode: 'no-cors', body: JSON.stringify(report) });
-// Shown long enough for the test to find the window, then closed by itself.
-setTimeout(() => window.close(), 4000);
+// Shown long enough for the test to find the window; then the print dialog,
+// which the test closes, and the window closes itself.
+setTimeout(() => {
+  window.print();
+  window.close();
+}, 2000);
