@@ -119,6 +119,7 @@ struct WindowsRun {
   bool opened_window_shown = false;
   bool opened_window_gone = false;
   bool print_dialog_shown = false;
+  bool printable_dialog_shown = false;  // from an empty window its opener wrote
   std::vector<std::string> requested;
   bool shown_ran = false;
   std::string document_ran;
@@ -154,6 +155,10 @@ class Windows : public testing::Test {
         run_->opened_window_gone = !x.find_window("Opened page", 0ms).has_value();
         std::this_thread::sleep_for(100ms);
       }
+    }
+    if (auto dialog = x.find_window("Print", 30s)) {
+      run_->printable_dialog_shown = true;
+      x.close(*dialog);
     }
     run_->report = server.wait_for("/report", 90s).value_or("");
     run_->clipboard_after = read_clipboard(display_->name());
@@ -219,6 +224,10 @@ TEST_F(Windows, OwnPageOpensARelatedWindowThatMayCallNoCommand) {
   // window.close() from the page closes its window.
   EXPECT_TRUE(run_->opened_window_gone);
   EXPECT_EQ(r["openedClosed"], "true");
+}
+
+TEST_F(Windows, AnEmptyWindowWrittenByItsOpenerPrints) {
+  EXPECT_TRUE(run_->printable_dialog_shown);
 }
 
 TEST_F(Windows, DocumentsOfThePrivateOriginRunNoInlineScript) {

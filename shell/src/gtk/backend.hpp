@@ -91,8 +91,10 @@ void manage_downloads(WebKitWebContext* context);
 // of the program related to its opener.
 void open_windows_for(AppImpl& app, WebKitWebView* webview);
 
-// Whether a web view shows a page of the private origin now.
-bool shows_private_page(WebKitWebView* webview);
+// Whether a web view shows a document of the application now: one of its
+// pages, one of its blob: documents, or an empty document that one of its
+// pages opened (a printable page written by its opener).
+bool shows_own_document(WebKitWebView* webview);
 
 // Creates one window with its web view and starts loading its page.
 Result<WindowHandle> create_window(AppImpl& app, const WindowSettings& settings);

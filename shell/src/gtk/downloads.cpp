@@ -66,7 +66,7 @@ void on_failed(WebKitDownload* download, GError*, gpointer) {
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
   WebKitWebView* webview = webkit_download_get_web_view(download);
   const gchar* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
-  if (!webview || !shows_private_page(webview) || !uri || !is_own_resource(uri)) {
+  if (!webview || !shows_own_document(webview) || !uri || !is_own_resource(uri)) {
     webkit_download_cancel(download);
     return;
   }

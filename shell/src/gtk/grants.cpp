@@ -15,7 +15,7 @@ bool used_by_the_application(WebKitPermissionRequest* request) {
 }
 
 gboolean on_permission_request(WebKitWebView* webview, WebKitPermissionRequest* request, gpointer) {
-  if (shows_private_page(webview) && used_by_the_application(request))
+  if (shows_own_document(webview) && used_by_the_application(request))
     webkit_permission_request_allow(request);
   else
     webkit_permission_request_deny(request);
@@ -24,7 +24,7 @@ gboolean on_permission_request(WebKitWebView* webview, WebKitPermissionRequest* 
 
 // TRUE stops the engine's print dialog.
 gboolean on_print(WebKitWebView* webview, WebKitPrintOperation*, gpointer) {
-  return shows_private_page(webview) ? FALSE : TRUE;
+  return shows_own_document(webview) ? FALSE : TRUE;
 }
 
 }  // namespace

@@ -74,9 +74,11 @@ gboolean on_decide_policy(WebKitWebView* webview, WebKitPolicyDecision* decision
 
 }  // namespace
 
-bool shows_private_page(WebKitWebView* webview) {
+bool shows_own_document(WebKitWebView* webview) {
+  // Nothing but what stays_in_window admits is ever shown; of that, data:
+  // documents have an origin of their own.
   const gchar* uri = webkit_web_view_get_uri(webview);
-  return uri && is_private_page(uri);
+  return uri && stays_in_window(uri) && !std::string_view(uri).starts_with("data:");
 }
 
 void keep_foreign_pages_out(WebKitWebView* webview) {

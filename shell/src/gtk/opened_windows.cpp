@@ -42,7 +42,7 @@ void on_close(WebKitWebView* webview, gpointer) {
 GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction*, gpointer data) {
   auto& app = *static_cast<AppImpl*>(data);
   const WindowHandle* parent = app.find_webview(opener);
-  if (!parent || !shows_private_page(opener)) return nullptr;
+  if (!parent || !shows_own_document(opener)) return nullptr;
 
   // A content manager of its own: the bridge must tell this view's calls
   // from its opener's.

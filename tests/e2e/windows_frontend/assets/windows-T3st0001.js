@@ -54,6 +54,15 @@ report.readyFrom = await Promise.race([ready, sleep(15000).then(() => 'timeout')
 for (let i = 0; i < 100 && opened && !opened.closed; i++) await sleep(100);
 report.openedClosed = opened ? opened.closed : null;
 
+// A printable page written into an empty window by its opener, as
+// applications print: the test closes the print dialog.
+const printable = window.open('');
+printable.document.title = 'Printable';
+printable.document.body.textContent = 'to print';
+await sleep(1000);
+printable.print();
+printable.close();
+
 // Documents of the private origin that the engine shows as pages of their own.
 for (const file of ['/inline.svg', '/inline.xml', '/inline.xhtml', '/sniffed.txt']) {
   const w = window.open(file);
