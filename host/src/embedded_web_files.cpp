@@ -5,12 +5,15 @@
 
 #include <brotli/decode.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
 
 namespace host {
 namespace {
+
+constexpr std::size_t kInputPiece = 16 * 1024;
 
 struct DecoderDeleter {
   void operator()(BrotliDecoderState* s) const noexcept { BrotliDecoderDestroyInstance(s); }
@@ -32,11 +35,14 @@ class BrotliReader final : public weft::FileReader {
     std::size_t available_out = out.size();
     std::uint8_t* next_out = out.data();
     while (available_out > 0) {
-      std::size_t available_in = rest_.size();
+      // Given the whole stream, the decoder would fill its window before it
+      // gives a byte; in pieces, it stops soon after the output it was asked for.
+      std::size_t available_in = std::min(rest_.size(), kInputPiece);
       const std::uint8_t* next_in = rest_.data();
       const auto result = BrotliDecoderDecompressStream(state_.get(), &available_in, &next_in,
                                                         &available_out, &next_out, nullptr);
-      rest_ = rest_.last(available_in);
+      const auto consumed = static_cast<std::size_t>(next_in - rest_.data());
+      rest_ = rest_.subspan(consumed);
       if (result == BROTLI_DECODER_RESULT_SUCCESS) {
         // Bytes after the end of the stream mean it is not the stream we stored.
         if (!rest_.empty()) return fail("it goes on after its end");
@@ -44,9 +50,13 @@ class BrotliReader final : public weft::FileReader {
         ended_ = true;
         break;
       }
-      if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT) return fail("it is cut short");
+      if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT && rest_.empty())
+        return fail("it is cut short");
       if (result == BROTLI_DECODER_RESULT_ERROR)
         return fail(BrotliDecoderErrorString(BrotliDecoderGetErrorCode(state_.get())));
+      // A worker thread must never spin on a decoder that takes nothing.
+      if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT && consumed == 0)
+        return fail("the decoder stopped taking input");
     }
     return out.size() - available_out;
   }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,14 +95,15 @@ TEST(Streaming, AbsentKeysOpenNothing) {
 }
 
 // Several answers in flight at once, each read by a different thread at
-// every step, as GLib's worker threads read the engine's streams.
+// every step, as GLib's worker threads read the engine's streams; the
+// thread that opened an answer is gone before the answer ends.
 TEST(Streaming, ReadersInFlightTogetherMoveBetweenThreads) {
   const weft::Server server(std::make_shared<host::EmbeddedWebFiles>(host::static_web_files()),
                             {"weft://localhost", serving_test::host_policy(), false});
   const std::vector<std::string> keys{"/assets/noise.bin", "/big.txt",      "/index.html",
                                       "/assets/noise.bin", "/app-icon.png", "/theme-init.js"};
-  std::vector<weft::Response> answers;
-  for (const auto& key : keys) answers.push_back(server.serve(key).value());
+  // Served, like every read after, on threads that end after each step.
+  std::vector<std::optional<weft::Response>> answers(keys.size());
   std::vector<std::vector<std::uint8_t>> bodies(keys.size());
   std::vector<char> ended(keys.size(), 0);  // not vector<bool>: one byte per thread
   std::vector<std::string> errors(keys.size());
@@ -114,8 +116,9 @@ TEST(Streaming, ReadersInFlightTogetherMoveBetweenThreads) {
         // Thread t takes every kThreads-th answer, shifted each step.
         for (std::size_t i = (t + step) % kThreads; i < keys.size(); i += kThreads) {
           if (ended[i]) continue;
+          if (!answers[i]) answers[i] = server.serve(keys[i]).value();
           std::uint8_t buffer[8192];
-          auto n = answers[i].body.read(buffer);
+          auto n = answers[i]->body.read(buffer);
           if (!n) {
             errors[i] = n.error().message;
             ended[i] = true;

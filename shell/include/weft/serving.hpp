@@ -79,8 +79,6 @@ class Server {
   // whose first bytes do not decode is passed over like an absent one.
   [[nodiscard]] Result<Response> serve(std::string_view path_after_origin) const;
 
-  [[nodiscard]] const EmbeddedFiles& files() const noexcept { return *files_; }
-
  private:
   [[nodiscard]] std::optional<std::string> policy_for(std::string_view key) const;
 
