@@ -46,10 +46,13 @@ struct Fixture : ::testing::Test {
   std::set<std::thread::id> threads;
   std::atomic<bool> released{false};
 
+  std::vector<std::uint8_t> stored;  // read from for as long as the stream lives
+
   // An answer body over `stream`, its head read as serving reads it.
-  weft::Ref<GInputStream> stream_of(const std::vector<std::uint8_t>& stream) {
+  weft::Ref<GInputStream> stream_of(std::vector<std::uint8_t> stream) {
+    stored = std::move(stream);
     auto reader =
-        std::make_unique<Watched>(host::brotli_reader(stream, "/file"), threads, released);
+        std::make_unique<Watched>(host::brotli_reader(stored, "/file"), threads, released);
     std::vector<std::uint8_t> head(16);
     head.resize(reader->read(head).value());
     threads.clear();  // the head is read where serving runs, not by the engine
