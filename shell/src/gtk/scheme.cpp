@@ -32,8 +32,9 @@ void serve_in_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
   g_task_return_boolean(task, TRUE);
 }
 
-void finish_with_error(WebKitURISchemeRequest* request, const std::string& message) {
-  const auto error = own(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message.c_str()));
+void finish_with_error(WebKitURISchemeRequest* request, const std::string& message,
+                       GIOErrorEnum code = G_IO_ERROR_NOT_FOUND) {
+  const auto error = own(g_error_new_literal(G_IO_ERROR, code, message.c_str()));
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
@@ -60,7 +61,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto* server = static_cast<const std::shared_ptr<const Server>*>(data);
   const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
   if (!is_private_origin(uri))
-    return finish_with_error(request, "not an address of the private origin");
+    return finish_with_error(request, "not an address of the private origin",
+                             G_IO_ERROR_PERMISSION_DENIED);
   if (!*server) return finish_with_error(request, "no embedded files");
   auto* job = new Job{*server, std::string(path_after_origin(uri))};
   // The task holds the request until it is finished on the main loop.
