@@ -1,7 +1,8 @@
 // Serving every file of a realistic front-end build, embedded the way the host
-// embeds its own, through serve(), against decoding the same brotli streams
-// with plain library calls in the same run. The gap between the two is what
-// resolution, headers and the policy cost.
+// embeds its own, through serve() and a read of the body in the engine's
+// pieces, against decoding the same brotli streams with plain library calls
+// in the same run. The gap between the two is what resolution, headers, the
+// policy and streaming cost.
 #include <benchmark/benchmark.h>
 #include <brotli/decode.h>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,56 +18,67 @@
 
 #include "bench_dist_tables.hpp"
 #include "host/embedded_web_files.hpp"
+#include "host/host_settings.hpp"
 #include "weft/serving.hpp"
 
 namespace {
 
-constexpr std::string_view kHostPolicy =
-    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline' "
-    "https://fonts.googleapis.com; font-src 'self' https://fonts.gstatic.com; img-src 'self' "
-    "data: blob: https:; connect-src 'self' http: https: data: blob: ws: wss:; frame-ancestors "
-    "'none'; base-uri 'self'; form-action 'self'";
-
 double g_ratio = 0;
 
-host::EmbeddedWebFiles bench_files() {
-  return host::EmbeddedWebFiles({&bench_dist::files, &bench_dist::find_file},
-                                {&bench_dist::script_hashes}, {&bench_dist::find_page_hashes});
+// The size of the pieces the engine reads an answer in.
+constexpr std::size_t kEnginePiece = 8192;
+
+weft::Server bench_server() {
+  weft::ServeOptions options{"weft://localhost",
+                             host::build_host_settings().security.content_security_policy, false};
+  return weft::Server(std::make_shared<host::EmbeddedWebFiles>(
+                          host::EmbeddedFileTable{&bench_dist::files, &bench_dist::find_file},
+                          host::ScriptHashList{&bench_dist::script_hashes},
+                          host::PageHashMap{&bench_dist::find_page_hashes}),
+                      std::move(options));
 }
 
-// Decoding the natural minimal way: one stream into a buffer that doubles
-// when full. It starts at the size get_file starts at, so that the ratio
-// shows what serving adds, not a different guess of the size.
-std::vector<std::uint8_t> raw_decode(std::span<const std::uint8_t> in) {
+// One request as the engine makes it: the answer, then its body read to the
+// end. Gives the body's size.
+std::size_t serve_and_read(const weft::Server& server, std::string_view key) {
+  auto answer = server.serve(key);
+  std::uint8_t piece[kEnginePiece];
+  std::size_t total = 0;
+  while (true) {
+    auto n = answer->body.read(piece);
+    benchmark::DoNotOptimize(piece);
+    total += n.value();
+    if (*n < sizeof piece) return total;
+  }
+}
+
+// Decoding the natural minimal way for a reader that takes the file piece by
+// piece: one decoder, the library's own allocator, each piece written into
+// the same buffer the engine's size. Gives the file's size.
+std::size_t raw_decode(std::span<const std::uint8_t> in) {
   BrotliDecoderState* s = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
-  std::vector<std::uint8_t> out(std::max<std::size_t>(16 * 1024, in.size() * 4));
+  std::uint8_t piece[kEnginePiece];
   std::size_t available_in = in.size();
   const std::uint8_t* next_in = in.data();
-  std::size_t pos = 0;
+  std::size_t total = 0;
   while (true) {
-    std::size_t available_out = out.size() - pos;
-    std::uint8_t* next_out = out.data() + pos;
+    std::size_t available_out = sizeof piece;
+    std::uint8_t* next_out = piece;
     const auto r = BrotliDecoderDecompressStream(s, &available_in, &next_in, &available_out,
                                                  &next_out, nullptr);
-    pos = out.size() - available_out;
+    benchmark::DoNotOptimize(piece);
+    total += sizeof piece - available_out;
     if (r != BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) break;
-    out.resize(out.size() * 2);
   }
-  out.resize(pos);
   BrotliDecoderDestroyInstance(s);
-  return out;
+  return total;
 }
 
 void BM_Serve(benchmark::State& state) {
-  const auto files = bench_files();
-  const weft::ServeOptions options{"weft://localhost", std::string(kHostPolicy), false};
+  const auto server = bench_server();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    for (const auto& entry : bench_dist::files()) {
-      auto r = weft::serve(files, entry.key, options);
-      benchmark::DoNotOptimize(r);
-      bytes += r->body.size();
-    }
+    for (const auto& entry : bench_dist::files()) bytes += serve_and_read(server, entry.key);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
   state.counters["files"] = static_cast<double>(bench_dist::files().size());
@@ -75,9 +88,7 @@ void BM_RawDecode(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     for (const auto& entry : bench_dist::files()) {
-      auto out = raw_decode(entry.data);
-      benchmark::DoNotOptimize(out.data());
-      bytes += out.size();
+      bytes += raw_decode(entry.data);
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
@@ -88,8 +99,7 @@ void BM_RawDecode(benchmark::State& state) {
 // machine during the run falls on both alike.
 void BM_ServeOverRaw(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
-  const auto files = bench_files();
-  const weft::ServeOptions options{"weft://localhost", std::string(kHostPolicy), false};
+  const auto server = bench_server();
   Clock::duration serve_time{}, raw_time{};
   bool raw_first = false;
   for (auto _ : state) {
@@ -98,13 +108,13 @@ void BM_ServeOverRaw(benchmark::State& state) {
     raw_first = !raw_first;
     for (const auto& entry : bench_dist::files()) {
       const auto t0 = Clock::now();
-      auto raw = raw_first ? raw_decode(entry.data) : std::vector<std::uint8_t>{};
+      auto raw = raw_first ? raw_decode(entry.data) : 0;
       const auto t1 = Clock::now();
-      auto served = weft::serve(files, entry.key, options);
+      auto served = serve_and_read(server, entry.key);
       const auto t2 = Clock::now();
       if (!raw_first) raw = raw_decode(entry.data);
       const auto t3 = Clock::now();
-      benchmark::DoNotOptimize(raw.data());
+      benchmark::DoNotOptimize(raw);
       benchmark::DoNotOptimize(served);
       raw_time += raw_first ? t1 - t0 : t3 - t2;
       serve_time += t2 - t1;
@@ -150,9 +160,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   // The alternating run is the measure: both paths see the same machine and
-  // the same allocator. The separate runs also show what get_file saves by
-  // keeping the decoder's memory.
-  if (g_ratio > 0) std::printf("serve/raw: %.3f (target <= 1.10)\n", g_ratio);
+  // the same allocator.
+  if (g_ratio > 0) std::printf("serve/raw: %.3f (target <= 1.05)\n", g_ratio);
   if (reporter.separate_ratio() > 0) {
     std::printf("serve/raw in separate runs: %.3f\n", reporter.separate_ratio());
   }

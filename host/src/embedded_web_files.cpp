@@ -1,126 +1,95 @@
-// The embedded front end: static tables of brotli streams, decoded on each
-// request into a buffer of the caller's own. No decoded file is kept and
-// nothing is locked; the tables never change.
+// The embedded front end: static tables of brotli streams, decoded as the
+// engine reads them. No decoded file is kept and nothing is locked; the
+// tables never change.
 #include "host/embedded_web_files.hpp"
 
 #include <brotli/decode.h>
 
 #include <algorithm>
-#include <array>
-#include <cstddef>
-#include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace host {
 namespace {
 
-// The decoder's working memory (its window alone is up to 4 MiB, and the
-// code tables are rebuilt for every meta-block) is kept per thread and handed
-// to the next decoder on that thread: fresh blocks of that size come straight
-// from the kernel, and faulting their pages in cost more than the decoding.
-// Bounded, so a worker thread keeps at most one window's worth.
-class DecoderMemory {
- public:
-  DecoderMemory() = default;
-  DecoderMemory(const DecoderMemory&) = delete;
-  DecoderMemory& operator=(const DecoderMemory&) = delete;
-  ~DecoderMemory() {
-    for (std::size_t i = 0; i < count_; ++i) std::free(blocks_[i].data);
-  }
-
-  static void* allocate(void* opaque, std::size_t size) noexcept {
-    return static_cast<DecoderMemory*>(opaque)->take(size);
-  }
-  static void release(void* opaque, void* data) noexcept {
-    static_cast<DecoderMemory*>(opaque)->give_back(data);
-  }
-
- private:
-  struct Block {
-    void* data = nullptr;
-    std::size_t size = 0;
-    bool in_use = false;
-  };
-  static constexpr std::size_t kMaxBlocks = 16;
-  static constexpr std::size_t kMaxBytes = 6u << 20;
-
-  void* take(std::size_t size) noexcept {
-    Block* best = nullptr;
-    for (std::size_t i = 0; i < count_; ++i) {
-      Block& b = blocks_[i];
-      if (!b.in_use && b.size >= size && (best == nullptr || b.size < best->size)) best = &b;
-    }
-    if (best != nullptr) {
-      best->in_use = true;
-      return best->data;
-    }
-    void* data = std::malloc(size);
-    if (data != nullptr && count_ < kMaxBlocks && bytes_ + size <= kMaxBytes) {
-      blocks_[count_++] = Block{data, size, true};
-      bytes_ += size;
-    }
-    return data;
-  }
-
-  void give_back(void* data) noexcept {
-    for (std::size_t i = 0; i < count_; ++i) {
-      if (blocks_[i].data == data) {
-        blocks_[i].in_use = false;
-        return;
-      }
-    }
-    std::free(data);
-  }
-
-  std::array<Block, kMaxBlocks> blocks_{};
-  std::size_t count_ = 0;
-  std::size_t bytes_ = 0;
-};
-
-thread_local DecoderMemory t_decoder_memory;
+constexpr std::size_t kInputPiece = 16 * 1024;
 
 struct DecoderDeleter {
   void operator()(BrotliDecoderState* s) const noexcept { BrotliDecoderDestroyInstance(s); }
 };
 
-// Text compresses to about a quarter here; starting near the final size
-// keeps regrowth (and the copy it costs) to once or twice per file.
-constexpr std::size_t kMinimumOutput = 16 * 1024;
-constexpr std::size_t kExpectedRatio = 4;
+// One decoder per reader, with the allocator's own memory: a reader moves
+// between the engine's worker threads, so nothing of it may be per thread.
+// Its largest block, the window, is freed as soon as the stream ends.
+class BrotliReader final : public weft::FileReader {
+ public:
+  BrotliReader(std::span<const std::uint8_t> stream, std::string_view name)
+      : state_(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr)),
+        rest_(stream),
+        name_(name),
+        reason_(state_ ? "" : "no memory for its decoder") {}
+
+  weft::Result<std::size_t> read(std::span<std::uint8_t> out) override {
+    if (!state_) return ended_ ? weft::Result<std::size_t>(0) : failure();
+    std::size_t available_out = out.size();
+    std::uint8_t* next_out = out.data();
+    while (available_out > 0) {
+      // Given the whole stream, the decoder would fill its window before it
+      // gives a byte; in pieces, it stops soon after the output it was asked for.
+      std::size_t available_in = std::min(rest_.size(), kInputPiece);
+      const std::uint8_t* next_in = rest_.data();
+      const auto result = BrotliDecoderDecompressStream(state_.get(), &available_in, &next_in,
+                                                        &available_out, &next_out, nullptr);
+      const auto consumed = static_cast<std::size_t>(next_in - rest_.data());
+      rest_ = rest_.subspan(consumed);
+      if (result == BROTLI_DECODER_RESULT_SUCCESS) {
+        // Bytes after the end of the stream mean it is not the stream we stored.
+        if (!rest_.empty()) return fail("it goes on after its end");
+        state_.reset();
+        ended_ = true;
+        break;
+      }
+      if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT && rest_.empty())
+        return fail("it is cut short");
+      if (result == BROTLI_DECODER_RESULT_ERROR)
+        return fail(BrotliDecoderErrorString(BrotliDecoderGetErrorCode(state_.get())));
+      // A worker thread must never spin on a decoder that takes nothing.
+      if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT && consumed == 0)
+        return fail("the decoder stopped taking input");
+    }
+    return out.size() - available_out;
+  }
+
+ private:
+  weft::Result<std::size_t> fail(std::string reason) {
+    state_.reset();
+    reason_ = std::move(reason);
+    return failure();
+  }
+  [[nodiscard]] weft::Result<std::size_t> failure() const {
+    return weft::fail("the embedded file " + std::string(name_) + " does not decode: " + reason_);
+  }
+
+  std::unique_ptr<BrotliDecoderState, DecoderDeleter> state_;
+  std::span<const std::uint8_t> rest_;  // input not yet consumed
+  std::string_view name_;
+  std::string reason_;
+  bool ended_ = false;
+};
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> brotli_decode(std::span<const std::uint8_t> stream) {
-  std::unique_ptr<BrotliDecoderState, DecoderDeleter> state(BrotliDecoderCreateInstance(
-      &DecoderMemory::allocate, &DecoderMemory::release, &t_decoder_memory));
-  if (!state) return std::nullopt;
+std::unique_ptr<weft::FileReader> brotli_reader(std::span<const std::uint8_t> stream,
+                                                std::string_view name) {
+  return std::make_unique<BrotliReader>(stream, name);
+}
 
-  std::vector<std::uint8_t> out;
-  out.resize(std::max(kMinimumOutput, stream.size() * kExpectedRatio));
-  std::size_t available_in = stream.size();
-  const std::uint8_t* next_in = stream.data();
-  std::size_t written = 0;
-  while (true) {
-    std::size_t available_out = out.size() - written;
-    std::uint8_t* next_out = out.data() + written;
-    const auto result = BrotliDecoderDecompressStream(state.get(), &available_in, &next_in,
-                                                      &available_out, &next_out, nullptr);
-    written = out.size() - available_out;
-    switch (result) {
-      case BROTLI_DECODER_RESULT_SUCCESS:
-        // Bytes after the end of the stream mean it is not the stream we stored.
-        if (available_in != 0) return std::nullopt;
-        out.resize(written);
-        return out;
-      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
-        out.resize(out.size() * 2);
-        break;
-      case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:  // truncated: all input is consumed
-      case BROTLI_DECODER_RESULT_ERROR:
-      default:
-        return std::nullopt;
-    }
-  }
+std::optional<std::vector<std::uint8_t>> brotli_decode(std::span<const std::uint8_t> stream) {
+  BrotliReader reader(stream, "");
+  auto body = weft::read_to_end(reader);
+  if (!body) return std::nullopt;
+  return std::move(*body);
 }
 
 void EmbeddedWebFiles::on_start(weft::App& /*app*/) {}
@@ -129,6 +98,12 @@ std::optional<std::vector<std::uint8_t>> EmbeddedWebFiles::get_file(std::string_
   const weft::FileEntry* entry = files_.find(key);
   if (entry == nullptr) return std::nullopt;
   return brotli_decode(entry->data);
+}
+
+std::unique_ptr<weft::FileReader> EmbeddedWebFiles::open_file(std::string_view key) const {
+  const weft::FileEntry* entry = files_.find(key);
+  if (entry == nullptr) return nullptr;
+  return brotli_reader(entry->data, entry->key);
 }
 
 std::span<const weft::FileEntry> EmbeddedWebFiles::list_files() const { return files_.entries(); }

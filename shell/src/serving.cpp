@@ -4,6 +4,7 @@
 
 #include "weft/utf8.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,8 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::string_view kIndex = "index.html";
+constexpr std::string_view kIndexKey = "/index.html";
+constexpr std::size_t kMinimumRead = 16 * 1024;
 
 constexpr int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -131,40 +134,82 @@ std::string_view content_type_for(std::string_view name, std::span<const std::ui
   return kFallbackType;
 }
 
-std::optional<Response> serve(const EmbeddedFiles& files, std::string_view path_after_origin,
-                              const ServeOptions& options) {
+Result<std::vector<std::uint8_t>> read_to_end(FileReader& reader) {
+  std::vector<std::uint8_t> out;
+  std::size_t written = 0;
+  while (true) {
+    out.resize(std::max(kMinimumRead, out.size() * 2));
+    auto n = reader.read(std::span(out).subspan(written));
+    if (!n) return std::unexpected(std::move(n.error()));
+    written += *n;
+    if (written < out.size()) break;  // a short read ends the file
+  }
+  out.resize(written);
+  return out;
+}
+
+Body::Body(std::vector<std::uint8_t> head, std::unique_ptr<FileReader> rest)
+    : head_(std::move(head)), rest_(std::move(rest)) {}
+
+Result<std::size_t> Body::read(std::span<std::uint8_t> out) {
+  const auto from_head = std::min(out.size(), head_.size() - given_);
+  std::copy_n(head_.begin() + static_cast<std::ptrdiff_t>(given_), from_head, out.begin());
+  given_ += from_head;
+  if (from_head == out.size() || !rest_) return from_head;
+  auto n = rest_->read(out.subspan(from_head));
+  if (!n) return n;  // the reader stays, failed, so the body never looks ended
+  // The decoder's memory goes back at the end, not when the engine lets go
+  // of the stream.
+  if (from_head + *n < out.size()) rest_.reset();
+  return from_head + *n;
+}
+
+Server::Server(std::shared_ptr<const EmbeddedFiles> files, ServeOptions options)
+    : files_(std::move(files)), options_(std::move(options)) {
+  if (!options_.content_security_policy) return;
+  if (!options_.disable_csp_modification)
+    common_sources_.scripts = files_->hash_sources_for(kIndexKey).scripts;
+  common_policy_ = merge_csp(*options_.content_security_policy, common_sources_);
+}
+
+std::optional<std::string> Server::policy_for(std::string_view key) const {
+  if (!common_policy_ || options_.disable_csp_modification) return common_policy_;
+  const HashSources sources = files_->hash_sources_for(key);
+  const bool common = sources.page.empty() &&
+                      sources.scripts.data() == common_sources_.scripts.data() &&
+                      sources.scripts.size() == common_sources_.scripts.size();
+  return common ? *common_policy_ : merge_csp(*options_.content_security_policy, sources);
+}
+
+Result<Response> Server::serve(std::string_view path_after_origin) const {
   const std::string name = request_name(path_after_origin);
 
+  const std::array<std::string, 4> candidates{
+      key_with_suffix(name, ""), key_with_suffix(name, ".html"),
+      key_with_suffix(name, "/index.html"), std::string(kIndexKey)};
   Response response;
-  constexpr std::array<std::string_view, 3> kSuffixes{""sv, ".html"sv, "/index.html"sv};
-  for (auto suffix : kSuffixes) {
-    auto key = key_with_suffix(name, suffix);
-    if (auto body = files.get_file(key)) {
-      response.body = std::move(*body);
-      response.found_key = std::move(key);
-      break;
-    }
+  for (const auto& key : candidates) {
+    auto reader = files_->open_file(key);
+    if (!reader) continue;
+    // Only the head is decoded here; the engine reads the rest as it goes.
+    std::vector<std::uint8_t> head(kSniffBytes);
+    auto n = reader->read(head);
+    if (!n) continue;  // as get_file would, the file is passed over
+    head.resize(*n);
+    if (*n < kSniffBytes) reader.reset();  // the whole file is in the head
+    response.body = Body(std::move(head), std::move(reader));
+    response.found_key = key;
+    break;
   }
-  if (response.found_key.empty()) {
-    auto body = files.get_file("/index.html");
-    if (!body) return std::nullopt;
-    response.body = std::move(*body);
-    response.found_key = "/index.html";
-  }
+  if (response.found_key.empty()) return fail("the embedded files hold no entry document");
 
-  response.content_type = content_type_for(name, response.body);
+  response.content_type = content_type_for(name, response.body.head());
   response.headers.reserve(2);
-  response.headers.emplace_back("Access-Control-Allow-Origin", options.origin);
-  // HTML documents, and every other answer the engine would show as a page.
-  const bool page = response.found_key.ends_with(".html") || response.content_type == "text/html";
-  if (options.content_security_policy && page) {
-    auto policy = options.disable_csp_modification
-                      ? merge_csp(*options.content_security_policy, HashSources{})
-                      : merge_csp(*options.content_security_policy,
-                                  files.hash_sources_for(response.found_key));
-    if (!policy.empty())
-      response.headers.emplace_back("Content-Security-Policy", std::move(policy));
-  }
+  response.headers.emplace_back("Access-Control-Allow-Origin", options_.origin);
+  // Every answer: an SVG, XML or any other document shown at the top would
+  // otherwise run its inline scripts.
+  if (auto policy = policy_for(response.found_key); policy && !policy->empty())
+    response.headers.emplace_back("Content-Security-Policy", std::move(*policy));
   return response;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "test_tables.hpp"
 #include "weft/embedded.hpp"
 #include "weft/serving.hpp"
 
@@ -57,6 +58,16 @@ TEST(MergeCsp, Cases) {
        "script-src-elem 'self'; script-src 'self' 'sha256-s1' 'sha256-s2'"},
   };
   for (const auto& c : cases) EXPECT_EQ(weft::merge_csp(c.policy, c.sources), c.merged) << c.what;
+}
+
+// The one place the tests write the policy out: every other test reads it
+// from the host's settings.
+TEST(HostPolicy, IsTheConfiguredText) {
+  EXPECT_EQ(serving_test::host_policy(),
+            "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline' "
+            "https://fonts.googleapis.com; font-src 'self' https://fonts.gstatic.com; img-src "
+            "'self' data: blob: https:; connect-src 'self' http: https: data: blob: ws: wss:; "
+            "frame-ancestors 'none'; base-uri 'self'; form-action 'self'");
 }
 
 }  // namespace

@@ -35,8 +35,9 @@ TEST(EmbeddedWebFiles, GetFileGivesNothingForAbsentKeys) {
 
 TEST(EmbeddedWebFiles, GetFileGivesNothingForStreamsThatDoNotDecodeCompletely) {
   const auto web = files();
-  for (auto key : {serving_test::kTruncatedKey, serving_test::kTrailingGarbageKey,
-                   serving_test::kGarbageKey}) {
+  for (auto key :
+       {serving_test::kTruncatedKey, serving_test::kTrailingGarbageKey, serving_test::kGarbageKey,
+        serving_test::kLateTruncatedKey, serving_test::kLateTrailingKey}) {
     EXPECT_FALSE(web.get_file(key).has_value()) << key;
   }
 }

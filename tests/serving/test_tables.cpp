@@ -10,15 +10,16 @@
 
 #include "hashes.hpp"
 #include "host/embedded_tables.hpp"
+#include "host/host_settings.hpp"
 
 namespace serving_test {
 
 std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
-std::vector<std::uint8_t> brotli_compress(std::span<const std::uint8_t> data) {
+std::vector<std::uint8_t> brotli_compress(std::span<const std::uint8_t> data, int window_bits) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(data.size()) + 64);
   std::size_t size = out.size();
-  if (!BrotliEncoderCompress(9, 22, BROTLI_MODE_GENERIC, data.size(), data.data(), &size,
+  if (!BrotliEncoderCompress(9, window_bits, BROTLI_MODE_GENERIC, data.size(), data.data(), &size,
                              out.data())) {
     throw std::runtime_error("brotli compression failed");
   }
@@ -62,6 +63,7 @@ TestTables build() {
        "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" "
        "height=\"1\"></svg>");
   text("/docs/index.html", "<!DOCTYPE html><html><head><title>Docs</title></head></html>");
+  text("/about.html", "<!DOCTYPE html><html><head><title>About</title></head></html>");
   text("/guide/index.html", "<!DOCTYPE html><html><head><title>Guide</title></head></html>");
   text("/data.json", "{\"a\":1}");
   files.emplace("/favicon.ico",
@@ -80,6 +82,14 @@ TestTables build() {
   std::mt19937 rng(7);
   for (auto& b : noise) b = static_cast<std::uint8_t>(rng());
   files.emplace("/assets/noise.bin", std::move(noise));
+  // Text that compresses but does not collapse: its stream is long, and its
+  // meta-blocks give output as they go.
+  std::string words;
+  while (words.size() < (256u << 10)) {
+    for (auto n = 2 + rng() % 8; n > 0; --n) words += static_cast<char>('a' + rng() % 26);
+    words += rng() % 12 == 0 ? '\n' : ' ';
+  }
+  text("/words.txt", words);
 
   std::map<std::string, std::vector<std::uint8_t>> streams;
   for (const auto& [key, body] : files) streams.emplace(key, brotli_compress(body));
@@ -92,6 +102,15 @@ TestTables build() {
   trailing.push_back('x');
   streams.emplace(std::string(kTrailingGarbageKey), std::move(trailing));
   streams.emplace(std::string(kGarbageKey), bytes_of("this is not a brotli stream at all"));
+  // The decoder fills its whole window before it gives anything, so a
+  // stream cut short fails at the first read unless the cut lies more than
+  // a window in: these have a small one.
+  auto late = brotli_compress(files.at("/words.txt"), 16);
+  late.resize(late.size() * 3 / 4);
+  streams.emplace(std::string(kLateTruncatedKey), std::move(late));
+  late = brotli_compress(files.at("/words.txt"), 16);
+  late.push_back(0);
+  streams.emplace(std::string(kLateTrailingKey), std::move(late));
 
   for (auto& [key, stream] : streams) {
     t.keys.push_back(key);
@@ -130,6 +149,10 @@ TestTables build() {
 }
 
 }  // namespace
+
+std::string host_policy() {
+  return host::build_host_settings().security.content_security_policy.value_or("");
+}
 
 const TestTables& tables() {
   static const TestTables t = build();

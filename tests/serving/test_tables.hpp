@@ -14,7 +14,7 @@
 namespace serving_test {
 
 std::vector<std::uint8_t> bytes_of(std::string_view text);
-std::vector<std::uint8_t> brotli_compress(std::span<const std::uint8_t> data);
+std::vector<std::uint8_t> brotli_compress(std::span<const std::uint8_t> data, int window_bits = 22);
 // "'sha256-" + base64(SHA-256(text with CR LF turned into LF)) + "'".
 std::string script_hash_source(std::string_view text);
 
@@ -38,11 +38,12 @@ inline constexpr std::string_view kTruncatedKey = "/guide.html";
 inline constexpr std::string_view kTrailingGarbageKey = "/extra.js";
 inline constexpr std::string_view kGarbageKey = "/corrupt.bin";
 
-// The host's configured policy.
-inline constexpr std::string_view kHostPolicy =
-    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline' "
-    "https://fonts.googleapis.com; font-src 'self' https://fonts.gstatic.com; img-src 'self' "
-    "data: blob: https:; connect-src 'self' http: https: data: blob: ws: wss:; frame-ancestors "
-    "'none'; base-uri 'self'; form-action 'self'";
+// Streams that decode past the sniffed head and then break: cut short, and
+// followed by a stray byte.
+inline constexpr std::string_view kLateTruncatedKey = "/late-truncated.bin";
+inline constexpr std::string_view kLateTrailingKey = "/late-trailing.bin";
+
+// The policy as the host's settings configure it.
+std::string host_policy();
 
 }  // namespace serving_test

@@ -1,6 +1,7 @@
 #pragma once
 // The host's embedded front end, as the shell's EmbeddedFiles.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -31,6 +32,7 @@ class EmbeddedWebFiles final : public weft::EmbeddedFiles {
   void on_start(weft::App& app) override;
   [[nodiscard]] std::optional<std::vector<std::uint8_t>> get_file(
       std::string_view key) const override;
+  [[nodiscard]] std::unique_ptr<weft::FileReader> open_file(std::string_view key) const override;
   [[nodiscard]] std::span<const weft::FileEntry> list_files() const override;
   [[nodiscard]] weft::HashSources hash_sources_for(std::string_view key) const override;
 
@@ -39,6 +41,10 @@ class EmbeddedWebFiles final : public weft::EmbeddedFiles {
   ScriptHashList script_hashes_;
   PageHashMap page_hashes_;
 };
+
+// Decodes one brotli stream as it is read; `name` is for error messages.
+std::unique_ptr<weft::FileReader> brotli_reader(std::span<const std::uint8_t> stream,
+                                                std::string_view name);
 
 // Decodes one whole brotli stream; nothing when it does not decode.
 std::optional<std::vector<std::uint8_t>> brotli_decode(std::span<const std::uint8_t> stream);

@@ -5,58 +5,48 @@
 #include <exception>
 
 #include "gtk/backend.hpp"
+#include "gtk/body_stream.hpp"
 #include "weft/origin.hpp"
 
 namespace weft::gtk {
 
 namespace {
 
-// One request on its way. The job shares the serving state, so it stays
-// valid whatever happens to the app while the worker runs.
+// One request on its way. The job shares the server, so it stays valid
+// whatever happens to the app while the worker runs.
 struct Job {
-  std::shared_ptr<const Serving> serving;
+  std::shared_ptr<const Server> server;
   std::string path;  // after the origin
-  std::optional<Response> response;
-  std::string error;
+  Result<Response> response = fail("not served");
 };
 
 void serve_in_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto* job = static_cast<Job*>(data);
   try {
-    job->response = serve(*job->serving->files, job->path, job->serving->options);
-    if (!job->response) job->error = "the embedded files hold no entry document";
+    job->response = job->server->serve(job->path);
   } catch (const std::exception& e) {
-    job->error = e.what();
+    job->response = fail(e.what());
   } catch (...) {
-    job->error = "unknown failure while serving";
+    job->response = fail("unknown failure while serving");
   }
   g_task_return_boolean(task, TRUE);
 }
 
-void finish_not_found(WebKitURISchemeRequest* request, const std::string& message) {
-  const auto error = own(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND,
-                                             message.empty() ? "not found" : message.c_str()));
+void finish_with_error(WebKitURISchemeRequest* request, const std::string& message,
+                       GIOErrorEnum code = G_IO_ERROR_NOT_FOUND) {
+  const auto error = own(g_error_new_literal(G_IO_ERROR, code, message.c_str()));
   webkit_uri_scheme_request_finish_error(request, error.get());
-}
-
-// Hands the body to the engine without copying it.
-Ref<GInputStream> stream_of(std::vector<std::uint8_t> body) {
-  auto* owned = new std::vector<std::uint8_t>(std::move(body));
-  const auto bytes = own(g_bytes_new_with_free_func(
-      owned->data(), owned->size(),
-      [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, owned));
-  return Ref<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
 }
 
 void finish_on_main(GObject* source, GAsyncResult* result, gpointer) {
   auto* request = WEBKIT_URI_SCHEME_REQUEST(source);
   auto* job = static_cast<Job*>(g_task_get_task_data(G_TASK(result)));
-  if (!job->response) return finish_not_found(request, job->error);
+  if (!job->response) return finish_with_error(request, job->response.error().message);
 
   Response& response = *job->response;
-  const auto size = static_cast<gint64>(response.body.size());
+  // The length is known only once the file has been decoded to its end.
   const auto answer = Ref<WebKitURISchemeResponse>::adopt(
-      webkit_uri_scheme_response_new(stream_of(std::move(response.body)).get(), size));
+      webkit_uri_scheme_response_new(body_stream(std::move(response.body)).get(), -1));
   webkit_uri_scheme_response_set_status(answer.get(), 200, "OK");
   webkit_uri_scheme_response_set_content_type(answer.get(), response.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -68,12 +58,13 @@ void finish_on_main(GObject* source, GAsyncResult* result, gpointer) {
 }
 
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
-  const auto& serving = static_cast<AppImpl*>(data)->serving();
-  if (!serving->files) return finish_not_found(request, "no embedded files");
-  auto* job = new Job{serving,
-                      std::string(path_after_origin(webkit_uri_scheme_request_get_uri(request))),
-                      std::nullopt,
-                      {}};
+  const auto* server = static_cast<const std::shared_ptr<const Server>*>(data);
+  const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+  if (!is_private_origin(uri))
+    return finish_with_error(request, "not an address of the private origin",
+                             G_IO_ERROR_PERMISSION_DENIED);
+  if (!*server) return finish_with_error(request, "no embedded files");
+  auto* job = new Job{*server, std::string(path_after_origin(uri))};
   // The task holds the request until it is finished on the main loop.
   const auto task = Ref<GTask>::adopt(g_task_new(request, nullptr, finish_on_main, nullptr));
   g_task_set_task_data(task.get(), job, [](gpointer p) { delete static_cast<Job*>(p); });
@@ -98,7 +89,13 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 void register_private_scheme(WebKitWebContext* context, AppImpl& app) {
   const std::string scheme(kPrivateScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_request, &app, nullptr);
+  // Made once per web context: the policy most answers carry is merged here.
+  const auto& serving = *app.serving();
+  auto* server = new std::shared_ptr<const Server>(
+      serving.files ? std::make_shared<const Server>(serving.files, serving.options) : nullptr);
+  webkit_web_context_register_uri_scheme(
+      context, scheme.c_str(), on_request, server,
+      [](gpointer p) { delete static_cast<std::shared_ptr<const Server>*>(p); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
