@@ -4,6 +4,7 @@
 #include "gtk/body_stream.hpp"
 
 #include <exception>
+#include <new>
 #include <span>
 #include <utility>
 
@@ -32,6 +33,8 @@ gssize read_body(GInputStream* stream, void* buffer, gsize count, GCancellable* 
     auto n = body->read(std::span(static_cast<std::uint8_t*>(buffer), count));
     if (n) return static_cast<gssize>(*n);
     g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_INVALID_DATA, n.error().message.c_str());
+  } catch (const std::bad_alloc&) {
+    std::terminate();  // out of memory ends the process, as everywhere
   } catch (const std::exception& e) {
     g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_FAILED, e.what());
   }

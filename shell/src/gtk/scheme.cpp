@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <exception>
+#include <new>
 
 #include "gtk/backend.hpp"
 #include "gtk/body_stream.hpp"
@@ -24,6 +25,8 @@ void serve_in_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto* job = static_cast<Job*>(data);
   try {
     job->response = job->server->serve(job->path);
+  } catch (const std::bad_alloc&) {
+    std::terminate();  // out of memory ends the process, as everywhere
   } catch (const std::exception& e) {
     job->response = fail(e.what());
   } catch (...) {
