@@ -18,7 +18,7 @@ using namespace std::string_view_literals;
 using Bytes = std::span<const std::uint8_t>;
 
 // Sniffing looks at no more than the resource header.
-constexpr std::size_t kResourceHeaderSize = 1445;
+constexpr std::size_t kResourceHeaderSize = kSniffBytes;
 
 struct Signature {
   std::string_view pattern;
