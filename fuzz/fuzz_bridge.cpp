@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto verdict = weft::admit_call(fixture.authority, key, {window, webview, url});
   const auto& grant = fixture.authority.grant();
   const bool granted = grant.allowed.contains(key) && !grant.denied.contains(key) &&
-                       window == host::kMainWindowLabel && weft::is_private_origin(url);
+                       window == host::kMainWindowLabel && weft::is_private_page(url);
   require(verdict.has_value() == (granted || key == weft::kChannelFetchCommand));
   if (verdict) require(verdict->group == parsed->group && verdict->command == parsed->command);
   if (!verdict) require(!verdict.error().message.empty());
