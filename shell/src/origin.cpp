@@ -44,6 +44,11 @@ bool is_own_resource(std::string_view uri) {
   return starts_with_nocase(uri, "data:") || is_private_origin(uri);
 }
 
+bool may_show_in_window(std::string_view uri) {
+  return is_private_page(uri) || is_own_resource(uri) || uri == "about:blank" ||
+         uri == "about:srcdoc";
+}
+
 ForeignAddress foreign_address_route(std::string_view uri) {
   // Schemes the desktop has a handler for and that carry no local file or command.
   constexpr std::array<std::string_view, 3> kHanded{"http://", "https://", "mailto:"};

@@ -2,9 +2,9 @@
 // policy, storage that outlives the process, the command bridge and its
 // permission check, and many requests at once.
 #include <gtest/gtest.h>
-#include <json-glib/json-glib.h>
 
 #include "harness.hpp"
+#include "report.hpp"
 
 namespace {
 
@@ -30,51 +30,6 @@ const std::map<std::string, std::string> kRawAnswers{
     {"/download",
      "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Disposition: "
      "attachment; filename=\"saved.bin\"\r\nContent-Length: 4\r\nConnection: close\r\n\r\ndata"},
-};
-
-class Report {
- public:
-  explicit Report(const std::string& json) : parser_(json_parser_new()) {
-    GError* error = nullptr;
-    if (!json_parser_load_from_data(parser_, json.c_str(), -1, &error)) {
-      ADD_FAILURE() << "bad report: " << error->message;
-      g_error_free(error);
-    }
-  }
-  ~Report() { g_object_unref(parser_); }
-
-  // "serving.root.type" → the node there, or null.
-  JsonNode* at(const std::string& path) const {
-    JsonNode* node = json_parser_get_root(parser_);
-    std::size_t start = 0;
-    while (node && start <= path.size()) {
-      const auto dot = path.find('.', start);
-      const std::string part = path.substr(start, dot - start);
-      if (!JSON_NODE_HOLDS_OBJECT(node)) return nullptr;
-      JsonObject* object = json_node_get_object(node);
-      node = json_object_has_member(object, part.c_str())
-                 ? json_object_get_member(object, part.c_str())
-                 : nullptr;
-      if (dot == std::string::npos) break;
-      start = dot + 1;
-    }
-    return node;
-  }
-  std::string text(const std::string& path) const {
-    JsonNode* node = at(path);
-    if (!node || !JSON_NODE_HOLDS_VALUE(node)) return "<none>";
-    if (json_node_get_value_type(node) == G_TYPE_STRING) return json_node_get_string(node);
-    if (json_node_get_value_type(node) == G_TYPE_BOOLEAN)
-      return json_node_get_boolean(node) ? "true" : "false";
-    return std::to_string(json_node_get_int(node));
-  }
-  bool has(const std::string& path) const {
-    JsonNode* node = at(path);
-    return node && !JSON_NODE_HOLDS_NULL(node);
-  }
-
- private:
-  JsonParser* parser_;
 };
 
 struct ProgramRun {

@@ -4,7 +4,6 @@
 // files in the download folder, the clipboard serves the application's page,
 // and documents of the private origin run no inline script.
 #include <gtest/gtest.h>
-#include <json-glib/json-glib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <sstream>
 
 #include "harness.hpp"
+#include "report.hpp"
 
 namespace {
 
@@ -76,41 +76,6 @@ std::string read_clipboard(const std::string& display) {
   pclose(out);
   return text;
 }
-
-std::string member(JsonObject* object, const char* path) {
-  JsonNode* node = nullptr;
-  std::string rest = path;
-  while (object) {
-    const auto dot = rest.find('.');
-    const std::string name = rest.substr(0, dot);
-    if (!json_object_has_member(object, name.c_str())) return "<none>";
-    node = json_object_get_member(object, name.c_str());
-    if (dot == std::string::npos) break;
-    object = JSON_NODE_HOLDS_OBJECT(node) ? json_node_get_object(node) : nullptr;
-    rest = rest.substr(dot + 1);
-  }
-  if (!node || !JSON_NODE_HOLDS_VALUE(node)) return "<none>";
-  if (json_node_get_value_type(node) == G_TYPE_BOOLEAN)
-    return json_node_get_boolean(node) ? "true" : "false";
-  if (json_node_get_value_type(node) == G_TYPE_STRING) return json_node_get_string(node);
-  return std::to_string(json_node_get_int(node));
-}
-
-class Json {
- public:
-  explicit Json(const std::string& text) : parser_(json_parser_new()) {
-    if (!json_parser_load_from_data(parser_, text.c_str(), -1, nullptr)) ADD_FAILURE() << text;
-  }
-  ~Json() { g_object_unref(parser_); }
-  std::string operator[](const char* path) const {
-    JsonNode* root = json_parser_get_root(parser_);
-    return root && JSON_NODE_HOLDS_OBJECT(root) ? member(json_node_get_object(root), path)
-                                                : "<none>";
-  }
-
- private:
-  JsonParser* parser_;
-};
 
 struct WindowsRun {
   std::string home;
@@ -187,10 +152,10 @@ TEST_F(Windows, ReportsAndClosesWithZero) {
 }
 
 TEST_F(Windows, ForeignAddressesNeverShowAndGoToTheDesktopsHandler) {
-  const Json r(run_->report);
+  const Report r(run_->report);
   for (const char* move :
        {"link", "location", "form", "redirect", "blank", "open", "mailto", "otherHost", "file"})
-    EXPECT_EQ(r[(std::string("stayed.") + move).c_str()], "true") << move;
+    EXPECT_EQ(r.text(std::string("stayed.") + move), "true") << move;
   EXPECT_FALSE(run_->shown_ran);
   // Stopped before a request left: the server saw none of the moves. (The
   // form never gets as far: the policy's form-action keeps it to 'self'.)
@@ -208,22 +173,22 @@ TEST_F(Windows, ForeignAddressesNeverShowAndGoToTheDesktopsHandler) {
 }
 
 TEST_F(Windows, OwnPageOpensARelatedWindowThatMayCallNoCommand) {
-  const Json r(run_->report);
-  EXPECT_EQ(r["openedOwn"], "true");
-  EXPECT_EQ(r["readyFrom"], "weft://localhost");
+  const Report r(run_->report);
+  EXPECT_EQ(r.text("openedOwn"), "true");
+  EXPECT_EQ(r.text("readyFrom"), "weft://localhost");
   ASSERT_FALSE(run_->opened_report.empty()) << run_->stderr_text;
-  const Json opened(run_->opened_report);
-  EXPECT_EQ(opened["storage"], "from-the-opener");
-  EXPECT_EQ(opened["hasOpener"], "true");
-  EXPECT_EQ(opened["openerOrigin"], "weft://localhost");
-  EXPECT_EQ(opened["title.ok"], "false");
-  EXPECT_NE(opened["title.error"].find("plugin:window|title"), std::string::npos)
-      << opened["title.error"];
+  const Report opened(run_->opened_report);
+  EXPECT_EQ(opened.text("storage"), "from-the-opener");
+  EXPECT_EQ(opened.text("hasOpener"), "true");
+  EXPECT_EQ(opened.text("openerOrigin"), "weft://localhost");
+  EXPECT_EQ(opened.text("title.ok"), "false");
+  EXPECT_NE(opened.text("title.error").find("plugin:window|title"), std::string::npos)
+      << opened.text("title.error");
   EXPECT_TRUE(run_->opened_window_shown);
   EXPECT_TRUE(run_->print_dialog_shown);
   // window.close() from the page closes its window.
   EXPECT_TRUE(run_->opened_window_gone);
-  EXPECT_EQ(r["openedClosed"], "true");
+  EXPECT_EQ(r.text("openedClosed"), "true");
 }
 
 TEST_F(Windows, AnEmptyWindowWrittenByItsOpenerPrints) {
@@ -253,9 +218,9 @@ TEST_F(Windows, DownloadsLandInTheDownloadFolderUnderPlainNames) {
 }
 
 TEST_F(Windows, ClipboardServesTheApplicationsPage) {
-  const Json r(run_->report);
-  EXPECT_EQ(r["pasted"], "from-the-test");
-  EXPECT_EQ(r["clipboardWritten"], "true") << r["clipboardError"];
+  const Report r(run_->report);
+  EXPECT_EQ(r.text("pasted"), "from-the-test");
+  EXPECT_EQ(r.text("clipboardWritten"), "true") << r.text("clipboardError");
   EXPECT_EQ(run_->clipboard_after, "from-the-app");
 }
 

@@ -49,6 +49,31 @@ TEST(PrivateOrigin, OneOriginAndItsPages) {
   }
 }
 
+// What a window shows.
+TEST(PrivateOrigin, WhatAWindowMayShow) {
+  struct Case {
+    std::string_view uri;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"weft://localhost/", true},
+      {"weft://localhost/docs/?a#b", true},
+      {"blob:weft://localhost/0f0e", true},
+      {"data:text/html,x", true},
+      {"about:blank", true},
+      {"about:srcdoc", true},
+      {"weft://localhost", true},
+      {"weft://localhost?q", true},
+      {"weft://localhost#f", true},
+      {"weft://127.0.0.1/", false},
+      {"blob:http://127.0.0.1/0f0e", false},
+      {"http://127.0.0.1/", false},
+      {"about:config", false},
+      {"file:///etc/hostname", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(weft::may_show_in_window(c.uri), c.shown) << c.uri;
+}
+
 TEST(PrivateOrigin, AddressesOfTheOriginWithoutAPathBecomePages) {
   EXPECT_EQ(weft::as_private_page("weft://localhost"), "weft://localhost/");
   EXPECT_EQ(weft::as_private_page("weft://localhost?q"), "weft://localhost/?q");

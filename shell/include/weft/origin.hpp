@@ -27,6 +27,10 @@ std::string as_private_page(std::string_view uri);
 // its blob: addresses, and data: addresses.
 bool is_own_resource(std::string_view uri);
 
+// Whether a window may show `uri`: a page of the private origin, one of its
+// blob: documents, a data: document, or an empty document.
+bool may_show_in_window(std::string_view uri);
+
 // Where an address a page of the application asks to show goes instead of
 // the window: the desktop's handler for it, or nowhere.
 enum class ForeignAddress { desktop_handler, refused };

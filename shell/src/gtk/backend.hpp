@@ -25,12 +25,6 @@ struct Free<WebKitNetworkProxySettings> {
 
 namespace weft::gtk {
 
-// What answering a request needs, shared by the app and every request in flight.
-struct Serving {
-  std::shared_ptr<const EmbeddedFiles> files;
-  ServeOptions options;
-};
-
 struct WindowHandle {
   std::string label;
   GtkWindow* window = nullptr;       // owned by GTK
@@ -44,7 +38,8 @@ class AppImpl final : public App {
   ~AppImpl() override;
 
   [[nodiscard]] const HostContext& context() const override { return context_; }
-  [[nodiscard]] const std::shared_ptr<const Serving>& serving() const { return serving_; }
+  // Shared by every request in flight; null when there are no embedded files.
+  [[nodiscard]] const std::shared_ptr<const Server>& server() const { return server_; }
 
   // The web context all windows share, made on first use.
   WebKitWebContext* web_context(bool incognito, const std::optional<std::string>& data_dir);
@@ -59,7 +54,7 @@ class AppImpl final : public App {
 
  private:
   HostContext context_;
-  std::shared_ptr<const Serving> serving_;
+  std::shared_ptr<const Server> server_;
   Ref<WebKitWebContext> shared_context_;
   Ref<WebKitWebContext> ephemeral_context_;
   std::vector<WindowHandle> windows_;
@@ -68,9 +63,6 @@ class AppImpl final : public App {
 
 // Answers every request to the private scheme from the embedded files.
 void register_private_scheme(WebKitWebContext* context, AppImpl& app);
-
-// Shows the private origin's pages only as the top document of `webview`.
-void keep_private_pages_out_of_frames(WebKitWebView* webview);
 
 // What every web view of the program gets: the bridge, the navigation
 // rules, the engine's grants for the application's own pages, new windows.
@@ -99,7 +91,11 @@ bool shows_own_document(WebKitWebView* webview);
 // Creates one window with its web view and starts loading its page.
 Result<WindowHandle> create_window(AppImpl& app, const WindowSettings& settings);
 
-// Exposes window.__shell.invoke to the pages of one web view.
-void install_bridge(AppImpl& app, WebKitWebView* webview);
+// Exposes window.__shell.invoke to the pages of the web views that use
+// `content`: a configured window's view, and the views its pages open.
+void install_bridge(AppImpl& app, WebKitUserContentManager* content);
+// Gives a web view's pages the name by which the bridge tells its calls
+// from those of other views on the same content manager.
+void name_for_bridge(WebKitWebView* webview);
 
 }  // namespace weft::gtk

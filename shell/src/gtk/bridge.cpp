@@ -26,28 +26,22 @@ namespace {
 
 constexpr const char* kHandlerName = "__weft";
 constexpr const char* kWorldName = "weft-bridge";
-constexpr const char* kStateKey = "weft-bridge";
+constexpr const char* kNameKey = "weft-bridge-name";
 
-// A web view opened by a page shares its opener's content manager inside
-// the engine, so a message reaching one view's handler may come from
-// another. Each view hands its pages' channel a random name of its own,
-// into the shell's script world where no page script reaches, and every
-// call carries it: the shell answers the view that the name belongs to.
-struct Bridge {
-  AppImpl* app;
-  WebKitWebView* webview;
-  std::string token;
-};
-
-Bridge* bridge_of(WebKitWebView* webview) {
-  return static_cast<Bridge*>(g_object_get_data(G_OBJECT(webview), kStateKey));
+// A web view that a page opens shares its opener's content manager, and so
+// its handler: a message there may come from either view. Each view hands
+// its pages' channel a random name of its own, into the shell's script
+// world where no page script reaches, and every call carries it: the shell
+// answers as the view that the name belongs to.
+const char* name_of(WebKitWebView* webview) {
+  return static_cast<const char*>(g_object_get_data(G_OBJECT(webview), kNameKey));
 }
 
 // 128 bits from the kernel, as hex: no page can guess another view's name.
 std::string random_name() {
   std::array<unsigned char, 16> bytes{};
   if (getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
-    throw std::runtime_error("no random bytes for the bridge");
+    g_error("weft: no random bytes to name a web view for the bridge");  // aborts
   std::string name;
   for (const unsigned char b : bytes) {
     name += "0123456789abcdef"[b >> 4];
@@ -56,18 +50,18 @@ std::string random_name() {
   return name;
 }
 
-const WindowHandle* sender_of(AppImpl& app, std::string_view token) {
+const WindowHandle* sender_of(AppImpl& app, std::string_view name) {
   for (const auto& w : app.windows()) {
-    const Bridge* bridge = bridge_of(w.webview);
-    if (bridge && bridge->token == token) return &w;
+    const char* own = name_of(w.webview);
+    if (own && own == name) return &w;
   }
   return nullptr;
 }
 
 void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
-  const Bridge* bridge = bridge_of(webview);
-  const std::string script = "globalThis.__weftView && __weftView('" + bridge->token + "')";
+  const std::string script =
+      std::string("globalThis.__weftView && __weftView('") + name_of(webview) + "')";
   webkit_web_view_evaluate_javascript(webview, script.c_str(), -1, kWorldName, nullptr, nullptr,
                                       nullptr, nullptr);
 }
@@ -92,15 +86,15 @@ void add_script(WebKitUserContentManager* content, const std::string& source, co
   webkit_user_content_manager_add_script(content, script.get());
 }
 
-Result<std::string> handle(Bridge& bridge, JSCValue* message) {
+Result<std::string> handle(AppImpl& app, JSCValue* message) {
   if (!jsc_value_is_string(message)) return fail("malformed call: expected the bridge's text");
   const std::string whole = text_of(message);
   if (auto checked = check_message_text(whole); !checked) return std::unexpected(checked.error());
   // "<view's name>:<call>"
   const auto colon = whole.find(':');
-  const WindowHandle* caller =
-      colon == std::string::npos ? nullptr
-                                 : sender_of(*bridge.app, std::string_view(whole).substr(0, colon));
+  const WindowHandle* caller = colon == std::string::npos
+                                   ? nullptr
+                                   : sender_of(app, std::string_view(whole).substr(0, colon));
   if (!caller) return fail("call refused: the calling page is not known to the shell");
   const std::string text = whole.substr(colon + 1);
 
@@ -114,17 +108,16 @@ Result<std::string> handle(Bridge& bridge, JSCValue* message) {
   const gchar* uri = webkit_web_view_get_uri(caller->webview);
   // One web view per window, labelled like it.
   const CallSource source{caller->label, caller->label, uri ? uri : ""};
-  const auto admitted = admit_call(bridge.app->context().permission_authority, **key, source);
+  const auto admitted = admit_call(app.context().permission_authority, **key, source);
   if (!admitted) return std::unexpected(admitted.error());
-  return run_command(*bridge.app, *caller, *admitted, args.get());
+  return run_command(app, *caller, *admitted, args.get());
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                    gpointer webview) {
-  auto* bridge = bridge_of(WEBKIT_WEB_VIEW(webview));
+                    gpointer app) {
   Result<std::string> result = fail("internal error");
   try {
-    if (bridge) result = handle(*bridge, message);
+    result = handle(*static_cast<AppImpl*>(app), message);
   } catch (const std::bad_alloc&) {
     std::terminate();  // out of memory ends the process, as everywhere
   } catch (const std::exception& e) {
@@ -144,15 +137,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 
 }  // namespace
 
-void install_bridge(AppImpl& app, WebKitWebView* webview) {
-  g_object_set_data_full(G_OBJECT(webview), kStateKey, new Bridge{&app, webview, random_name()},
-                         [](gpointer data) { delete static_cast<Bridge*>(data); });
-  g_signal_connect(webview, "load-changed", G_CALLBACK(on_load_changed), nullptr);
-  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(webview);
+void install_bridge(AppImpl& app, WebKitUserContentManager* content) {
   const std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
-  // Disconnected when the view goes.
-  g_signal_connect_object(content, signal.c_str(), G_CALLBACK(on_message), webview,
-                          G_CONNECT_DEFAULT);
+  g_signal_connect(content, signal.c_str(), G_CALLBACK(on_message), &app);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName,
                                                                          kWorldName);
   add_script(content, kBridgePageScript, nullptr);
@@ -161,6 +148,11 @@ void install_bridge(AppImpl& app, WebKitWebView* webview) {
                                std::to_string(kMaxMessageBytes)),
                       "WEFT_HANDLER_NAME", kHandlerName),
              kWorldName);
+}
+
+void name_for_bridge(WebKitWebView* webview) {
+  g_object_set_data_full(G_OBJECT(webview), kNameKey, g_strdup(random_name().c_str()), g_free);
+  g_signal_connect(webview, "load-changed", G_CALLBACK(on_load_changed), nullptr);
 }
 
 }  // namespace weft::gtk

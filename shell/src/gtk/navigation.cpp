@@ -14,13 +14,6 @@ namespace weft::gtk {
 
 namespace {
 
-// Addresses a page may show or move to inside a window: its own pages,
-// its own blob: and data: resources (downloads) and empty documents.
-bool stays_in_window(std::string_view uri) {
-  return is_private_page(uri) || is_own_resource(uri) || uri == "about:blank" ||
-         uri == "about:srcdoc";
-}
-
 void hand_to_desktop(const std::string& uri) {
   if (foreign_address_route(uri) != ForeignAddress::desktop_handler) {
     std::fprintf(stderr, "weft: refused to open %s\n", uri.substr(0, 200).c_str());
@@ -47,19 +40,23 @@ const char* request_uri(WebKitNavigationPolicyDecision* decision) {
 gboolean on_decide_policy(WebKitWebView* webview, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-    // Whatever got this far, the top document is one of the application's pages.
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
     const gchar* uri =
         webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-    if (uri && stays_in_window(uri)) return FALSE;
+    const bool shown = webkit_response_policy_decision_is_main_frame_main_resource(response)
+                           // Whatever got this far, the top document is one of the application's.
+                           ? uri && may_show_in_window(uri)
+                           // The engine does not apply frame-ancestors to answers of a custom
+                           // scheme: the private origin's pages are never shown in a frame.
+                           : !uri || !is_private_origin(uri);
+    if (shown) return FALSE;
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
 
   const gchar* raw = request_uri(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const std::string uri = raw ? raw : "";
-  if (stays_in_window(uri)) return FALSE;
+  if (may_show_in_window(uri)) return FALSE;
   webkit_policy_decision_ignore(decision);
   if (is_private_origin(uri)) {
     // The origin without its "/": shown as the page the address means, so
@@ -75,10 +72,10 @@ gboolean on_decide_policy(WebKitWebView* webview, WebKitPolicyDecision* decision
 }  // namespace
 
 bool shows_own_document(WebKitWebView* webview) {
-  // Nothing but what stays_in_window admits is ever shown; of that, data:
+  // Nothing but what may_show_in_window admits is ever shown; of that, data:
   // documents have an origin of their own.
   const gchar* uri = webkit_web_view_get_uri(webview);
-  return uri && stays_in_window(uri) && !std::string_view(uri).starts_with("data:");
+  return uri && may_show_in_window(uri) && !std::string_view(uri).starts_with("data:");
 }
 
 void keep_foreign_pages_out(WebKitWebView* webview) {

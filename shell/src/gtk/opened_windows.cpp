@@ -44,12 +44,9 @@ GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction*, gpointer da
   const WindowHandle* parent = app.find_webview(opener);
   if (!parent || !shows_own_document(opener)) return nullptr;
 
-  // A content manager of its own: the bridge must tell this view's calls
-  // from its opener's.
-  const auto content = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  auto* webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener,
-                                               "user-content-manager", content.get(), "settings",
-                                               webkit_web_view_get_settings(opener), nullptr));
+  // Shares its opener's settings and content manager, and so the bridge;
+  // the name that attach_view gives it tells its calls from its opener's.
+  auto* webview = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener));
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   int width = 0;
   int height = 0;

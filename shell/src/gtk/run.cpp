@@ -13,12 +13,14 @@ namespace weft::gtk {
 
 namespace {
 
-std::shared_ptr<const Serving> serving_for(const HostContext& context) {
+// Made once: the policy most answers carry is merged here.
+std::shared_ptr<const Server> server_for(const HostContext& context) {
+  if (!context.embedded_files) return nullptr;
   ServeOptions options;
   options.origin = std::string(kPrivateOrigin);
   options.content_security_policy = context.configuration.security.content_security_policy;
   options.disable_csp_modification = context.configuration.security.disable_csp_modification;
-  return std::make_shared<const Serving>(Serving{context.embedded_files, std::move(options)});
+  return std::make_shared<const Server>(context.embedded_files, std::move(options));
 }
 
 std::string in_user_dir(const char* base, const std::string& identifier) {
@@ -28,7 +30,7 @@ std::string in_user_dir(const char* base, const std::string& identifier) {
 }  // namespace
 
 AppImpl::AppImpl(HostContext context)
-    : context_(std::move(context)), serving_(serving_for(context_)) {}
+    : context_(std::move(context)), server_(server_for(context_)) {}
 
 AppImpl::~AppImpl() = default;
 

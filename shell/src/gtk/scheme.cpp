@@ -74,28 +74,11 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   g_task_run_in_thread(task.get(), serve_in_worker);
 }
 
-// The engine does not apply frame-ancestors to answers of a custom scheme:
-// refuse every page of the private origin that is not the top document.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-  auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-  if (webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-  const gchar* uri =
-      webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-  if (!uri || !is_private_origin(uri)) return FALSE;
-  webkit_policy_decision_ignore(decision);
-  return TRUE;
-}
-
 }  // namespace
 
 void register_private_scheme(WebKitWebContext* context, AppImpl& app) {
   const std::string scheme(kPrivateScheme);
-  // Made once per web context: the policy most answers carry is merged here.
-  const auto& serving = *app.serving();
-  auto* server = new std::shared_ptr<const Server>(
-      serving.files ? std::make_shared<const Server>(serving.files, serving.options) : nullptr);
+  auto* server = new std::shared_ptr<const Server>(app.server());
   webkit_web_context_register_uri_scheme(
       context, scheme.c_str(), on_request, server,
       [](gpointer p) { delete static_cast<std::shared_ptr<const Server>*>(p); });
@@ -105,10 +88,6 @@ void register_private_scheme(WebKitWebContext* context, AppImpl& app) {
   // Pages of other schemes can neither frame these pages nor open or link
   // to them. Not "local": that would let the pages load file: addresses.
   webkit_security_manager_register_uri_scheme_as_display_isolated(security, scheme.c_str());
-}
-
-void keep_private_pages_out_of_frames(WebKitWebView* webview) {
-  g_signal_connect(webview, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
 }
 
 }  // namespace weft::gtk

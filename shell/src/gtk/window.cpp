@@ -132,6 +132,7 @@ Ref<WebKitSettings> make_settings(const WindowSettings& s) {
 // The web view with its own content manager; owned by the window it joins.
 WebKitWebView* make_webview(AppImpl& app, const WindowSettings& s) {
   const auto content = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  install_bridge(app, content.get());
   auto* webview = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(s.incognito, s.data_directory),
       "user-content-manager", content.get(), "settings", make_settings(s).get(), nullptr));
@@ -179,8 +180,7 @@ void apply_hints(GtkWindow* window, const WindowSettings& s) {
 }  // namespace
 
 void attach_view(AppImpl& app, WebKitWebView* webview) {
-  install_bridge(app, webview);
-  keep_private_pages_out_of_frames(webview);
+  name_for_bridge(webview);
   keep_foreign_pages_out(webview);
   grant_own_pages(webview);
   open_windows_for(app, webview);
