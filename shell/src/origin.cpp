@@ -45,8 +45,10 @@ bool is_own_resource(std::string_view uri) {
 }
 
 bool may_show_in_window(std::string_view uri) {
-  return is_private_page(uri) || is_own_resource(uri) || uri == "about:blank" ||
-         uri == "about:srcdoc";
+  constexpr std::string_view blob = "blob:";
+  return is_private_page(uri) ||
+         (uri.starts_with(blob) && is_private_origin(uri.substr(blob.size()))) ||
+         starts_with_nocase(uri, "data:") || uri == "about:blank" || uri == "about:srcdoc";
 }
 
 ForeignAddress foreign_address_route(std::string_view uri) {

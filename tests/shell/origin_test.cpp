@@ -49,7 +49,8 @@ TEST(PrivateOrigin, OneOriginAndItsPages) {
   }
 }
 
-// What a window shows.
+// What a window shows: never the origin without its "/", which the
+// window shows at "weft://localhost/…" instead.
 TEST(PrivateOrigin, WhatAWindowMayShow) {
   struct Case {
     std::string_view uri;
@@ -62,9 +63,9 @@ TEST(PrivateOrigin, WhatAWindowMayShow) {
       {"data:text/html,x", true},
       {"about:blank", true},
       {"about:srcdoc", true},
-      {"weft://localhost", true},
-      {"weft://localhost?q", true},
-      {"weft://localhost#f", true},
+      {"weft://localhost", false},
+      {"weft://localhost?q", false},
+      {"weft://localhost#f", false},
       {"weft://127.0.0.1/", false},
       {"blob:http://127.0.0.1/0f0e", false},
       {"http://127.0.0.1/", false},
