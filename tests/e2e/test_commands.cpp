@@ -5,9 +5,12 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <set>
 
+#include "handles.hpp"
 #include "harness.hpp"
+#include "report.hpp"
 #include "weft/bridge.hpp"
 
 namespace {
@@ -177,32 +180,22 @@ class Commands : public testing::Test {
     const VirtualDisplay display;
     ReportServer server(kPort, {{"/calls", calls_json()}});
     Child child = spawn(KESTREL_OPEN_COMMANDS, child_env(display.name(), make_temp_dir()));
-    run_ = new ProgramRun;
+    run_ = std::make_unique<ProgramRun>();
     run_->results = server.wait_for("/results", 90s).value_or("");
     X11 x(display.name());
     if (auto window = x.find_window(kTitle, 10s)) x.close(*window);
     run_->exit_code = wait_exit(child, 30s).value_or(-1);
     run_->stderr_text = child.stderr_text;
-    parser_ = json_parser_new();
-    if (!json_parser_load_from_data(parser_, run_->results.c_str(), -1, nullptr)) {
-      g_object_unref(parser_);
-      parser_ = nullptr;
-    }
+    if (!run_->results.empty()) results_ = std::make_unique<Report>(run_->results);
   }
   static void TearDownTestSuite() {
-    if (parser_) g_object_unref(parser_);
-    delete run_;
-  }
-  static JsonObject* results() {
-    JsonNode* root = parser_ ? json_parser_get_root(parser_) : nullptr;
-    return root && JSON_NODE_HOLDS_OBJECT(root) ? json_node_get_object(root) : nullptr;
+    results_.reset();
+    run_.reset();
   }
 
-  static ProgramRun* run_;
-  static JsonParser* parser_;
+  static inline std::unique_ptr<ProgramRun> run_;
+  static inline std::unique_ptr<Report> results_;  // keyed by command key
 };
-ProgramRun* Commands::run_ = nullptr;
-JsonParser* Commands::parser_ = nullptr;
 
 TEST_F(Commands, TheTableHoldsEveryCommandCarriedOut) {
   std::set<std::string> carried;
@@ -216,10 +209,10 @@ TEST_F(Commands, TheTableHoldsEveryCommandCarriedOut) {
 }
 
 TEST_F(Commands, EachAnswersAsItMust) {
-  ASSERT_NE(results(), nullptr) << "no results; stderr:\n" << run_->stderr_text;
+  ASSERT_NE(results_, nullptr) << "no results; stderr:\n" << run_->stderr_text;
   for (const Call& c : calls()) {
     SCOPED_TRACE(c.key);
-    JsonNode* node = json_object_get_member(results(), c.key);
+    JsonNode* node = results_->at(c.key);
     if (!node || !JSON_NODE_HOLDS_OBJECT(node)) {
       ADD_FAILURE() << "not called";
       continue;
@@ -230,9 +223,8 @@ TEST_F(Commands, EachAnswersAsItMust) {
       continue;
     }
     JsonNode* value = json_object_get_member(answer, "value");
-    const auto shown = value ? json_to_string(value, false) : g_strdup("(absent)");
-    EXPECT_TRUE(c.check(value)) << shown;
-    g_free(shown);
+    const weft::Owned<gchar> shown(value ? json_to_string(value, false) : g_strdup("(absent)"));
+    EXPECT_TRUE(c.check(value)) << shown.get();
   }
 }
 

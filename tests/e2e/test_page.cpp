@@ -3,6 +3,8 @@
 // permission check, and many requests at once.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "harness.hpp"
 #include "report.hpp"
 
@@ -72,25 +74,22 @@ ProgramRun run_once(const VirtualDisplay& display, const std::string& home, bool
 class Page : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    display_ = new VirtualDisplay();
+    display_ = std::make_unique<VirtualDisplay>();
     const std::string home = make_temp_dir();
-    first_ = new ProgramRun(run_once(*display_, home, true));
-    second_ = new ProgramRun(run_once(*display_, home, false));
+    first_ = std::make_unique<ProgramRun>(run_once(*display_, home, true));
+    second_ = std::make_unique<ProgramRun>(run_once(*display_, home, false));
   }
   static void TearDownTestSuite() {
-    delete first_;
-    delete second_;
-    delete display_;
+    first_.reset();
+    second_.reset();
+    display_.reset();
   }
   static Report first() { return Report(first_->report); }
 
-  static VirtualDisplay* display_;
-  static ProgramRun* first_;
-  static ProgramRun* second_;
+  static inline std::unique_ptr<VirtualDisplay> display_;
+  static inline std::unique_ptr<ProgramRun> first_;
+  static inline std::unique_ptr<ProgramRun> second_;
 };
-VirtualDisplay* Page::display_ = nullptr;
-ProgramRun* Page::first_ = nullptr;
-ProgramRun* Page::second_ = nullptr;
 
 TEST_F(Page, ReportsAndClosesWithZero) {
   ASSERT_FALSE(first_->report.empty()) << "no report; stderr:\n" << first_->stderr_text;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -96,8 +97,8 @@ struct WindowsRun {
 class Windows : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    display_ = new VirtualDisplay();
-    run_ = new WindowsRun();
+    display_ = std::make_unique<VirtualDisplay>();
+    run_ = std::make_unique<WindowsRun>();
     run_->home = make_temp_dir();
     prepare_desktop(run_->home);
     own_clipboard(display_->name(), "from-the-test");
@@ -136,15 +137,13 @@ class Windows : public testing::Test {
     run_->stderr_text = child.stderr_text;
   }
   static void TearDownTestSuite() {
-    delete run_;
-    delete display_;
+    run_.reset();
+    display_.reset();
   }
 
-  static VirtualDisplay* display_;
-  static WindowsRun* run_;
+  static inline std::unique_ptr<VirtualDisplay> display_;
+  static inline std::unique_ptr<WindowsRun> run_;
 };
-VirtualDisplay* Windows::display_ = nullptr;
-WindowsRun* Windows::run_ = nullptr;
 
 TEST_F(Windows, ReportsAndClosesWithZero) {
   ASSERT_FALSE(run_->report.empty()) << "no report; stderr:\n" << run_->stderr_text;

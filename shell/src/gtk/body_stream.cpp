@@ -4,6 +4,7 @@
 #include "gtk/body_stream.hpp"
 
 #include <exception>
+#include <memory>
 #include <new>
 #include <span>
 #include <utility>
@@ -12,7 +13,7 @@ namespace {
 
 struct WeftBodyStream {
   GInputStream parent;
-  weft::Body* body;  // null once closed
+  std::unique_ptr<weft::Body> body;  // null once closed; lives from init to finalize
 };
 struct WeftBodyStreamClass {
   GInputStreamClass parent_class;
@@ -27,7 +28,7 @@ WeftBodyStream* of(gpointer p) {
 gssize read_body(GInputStream* stream, void* buffer, gsize count, GCancellable* cancellable,
                  GError** error) {
   if (g_cancellable_set_error_if_cancelled(cancellable, error)) return -1;
-  weft::Body* body = of(stream)->body;
+  weft::Body* body = of(stream)->body.get();
   if (body == nullptr) return 0;
   try {
     auto n = body->read(std::span(static_cast<std::uint8_t*>(buffer), count));
@@ -44,12 +45,12 @@ gssize read_body(GInputStream* stream, void* buffer, gsize count, GCancellable* 
 // The decoder's memory goes back when the engine is done, even if the
 // stream object lives on.
 gboolean close_body(GInputStream* stream, GCancellable*, GError**) {
-  delete std::exchange(of(stream)->body, nullptr);
+  of(stream)->body.reset();
   return TRUE;
 }
 
 void finalize_body(GObject* object) {
-  delete std::exchange(of(object)->body, nullptr);
+  of(object)->body.~unique_ptr();
   G_OBJECT_CLASS(weft_body_stream_parent_class)->finalize(object);
 }
 
@@ -59,7 +60,10 @@ void weft_body_stream_class_init(WeftBodyStreamClass* klass) {
   G_INPUT_STREAM_CLASS(klass)->close_fn = close_body;
 }
 
-void weft_body_stream_init(WeftBodyStream* self) { self->body = nullptr; }
+// GObject hands out raw memory: the member is made and ended by hand.
+void weft_body_stream_init(WeftBodyStream* self) {
+  new (&self->body) std::unique_ptr<weft::Body>();
+}
 
 }  // namespace
 
@@ -67,7 +71,7 @@ namespace weft::gtk {
 
 Ref<GInputStream> body_stream(Body body) {
   auto* stream = of(g_object_new(weft_body_stream_get_type(), nullptr));
-  stream->body = new Body(std::move(body));
+  stream->body = std::make_unique<Body>(std::move(body));
   return Ref<GInputStream>::adopt(G_INPUT_STREAM(stream));
 }
 
