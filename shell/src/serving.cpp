@@ -184,11 +184,12 @@ std::optional<std::string> Server::policy_for(std::string_view key) const {
 Result<Response> Server::serve(std::string_view path_after_origin) const {
   const std::string name = request_name(path_after_origin);
 
-  const std::array<std::string, 4> candidates{
-      key_with_suffix(name, ""), key_with_suffix(name, ".html"),
-      key_with_suffix(name, "/index.html"), std::string(kIndexKey)};
+  // The candidates in order, each made only when the one before is absent.
+  constexpr std::array<std::string_view, 3> kSuffixes{"", ".html", "/index.html"};
   Response response;
-  for (const auto& key : candidates) {
+  for (std::size_t i = 0; i <= kSuffixes.size(); ++i) {
+    std::string key =
+        i < kSuffixes.size() ? key_with_suffix(name, kSuffixes[i]) : std::string(kIndexKey);
     auto reader = files_->open_file(key);
     if (!reader) continue;
     // Only the head is decoded here; the engine reads the rest as it goes.
@@ -198,7 +199,7 @@ Result<Response> Server::serve(std::string_view path_after_origin) const {
     head.resize(*n);
     if (*n < kSniffBytes) reader.reset();  // the whole file is in the head
     response.body = Body(std::move(head), std::move(reader));
-    response.found_key = key;
+    response.found_key = std::move(key);
     break;
   }
   if (response.found_key.empty()) return fail("the embedded files hold no entry document");
